@@ -1,0 +1,43 @@
+# Daily commands. Each runs the dependency script first (it does nothing when all is installed).
+BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+VSTDIR ?= $(HOME)/.vst
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: deps build demo test test-plain test-sanitize bench install clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	$(BUILD)/host/tolvane-info $(BUILD)/Tolvane/Tolvane.so
+
+test: test-plain test-sanitize
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+$(SANITIZE_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON -DTOLVANE_BENCH=OFF
+
+test-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+install: build
+	mkdir -p $(VSTDIR)/Tolvane
+	cp -r $(BUILD)/Tolvane/. $(VSTDIR)/Tolvane/
+	@echo "installed into $(VSTDIR)/Tolvane"
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

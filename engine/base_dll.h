@@ -1,0 +1,82 @@
+// The plug-in instance the host talks to: identity, life cycle, the 50 parameters, state chunks,
+// MIDI intake and the audio callback. Each operation says which thread calls it.
+#pragma once
+
+#include "engine/editor_notifications.h"
+#include "engine/filter.h"
+#include "engine/runtime_state.h"
+#include "engine/state.h"
+#include "engine/state_guard.h"
+#include "vst/audio_effect.h"
+
+class CPresets;
+
+constexpr int kNumParams = 50;
+
+class BaseDLL : public AudioEffectX {
+public:
+    explicit BaseDLL(audioMasterCallback audioMaster);
+    ~BaseDLL() override;
+
+    // Host threads.
+    void suspend() override;
+    void resume() override;  // also the audio thread, when the host never resumed
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t canDo(char* text) override;
+
+    // Parameters; host or GUI thread. Out-of-range indexes change nothing.
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void getParameterName(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    void SetPattern(float value);
+
+    // State chunk and sound files; host or GUI thread.
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
+    bool ReadExternalState(const void* data, int32_t size);
+    void LoadCurrentExternalState();
+    void LoadSoundData(const char* path);
+    void SaveSoundData(const char* path);
+
+    // Factory content; host or GUI thread.
+    void LoadPresetPatternData(int inPresetIndex);
+    void LoadPresetSoundData(int i);
+
+    // GUI thread: randomizes the whole state.
+    void Randomize();
+
+    // Audio thread.
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    int32_t processEvents(VstEvents* events) override;
+    void PollForMIDIAutomation(int sampleIndex);
+
+    // Accessors used by the editor.
+    ExternalStateData_v2* GetExternalState() { return &ExternalState; }
+    InternalStateData* GetInternalState() { return &InternalState; }
+    const CPresets* GetPresets() const { return Presets; }
+    StateGuard& GetStateGuard() { return Guard; }
+
+    // The editor (or a test) that receives notifications; null when there is none.
+    void SetEditorNotifications(EditorNotifications* target) { Editor = target; }
+    EditorNotifications* GetEditorNotifications() const { return Editor; }
+
+private:
+    CPresets* Presets = nullptr;
+    ExternalStateData_v2 ExternalState;
+    InternalStateData InternalState;
+    BandPass BandPassFilter;
+    Compression Compressor;
+    int32_t NumInputs = 2;
+    bool IsResumed = false;
+    bool SuppressHostSyncError = false;
+    float ShuffleTypeParam = 0.0f;
+
+    StateGuard Guard;
+    EditorNotifications* Editor = nullptr;
+};

@@ -1,0 +1,131 @@
+#include "engine/runtime_state.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/dsp_util.h"
+
+void InternalEnvelopeData::Reset()
+{
+    Segment = 0;
+    Value = 0.0f;
+    DeclickStart = 0.0f;
+}
+
+InternalSoundData::InternalSoundData() : NoiseState(0x9E3779B9u)
+{
+    for (int channel = 0; channel < 2; ++channel) {
+        FeedbackBuf[channel] = new float[kFeedbackBufferSize];
+        CombBuf[channel] = new float[kCombBufferSize];
+    }
+    Reset();
+}
+
+InternalSoundData::~InternalSoundData()
+{
+    for (int channel = 0; channel < 2; ++channel) {
+        delete[] FeedbackBuf[channel];
+        delete[] CombBuf[channel];
+    }
+}
+
+void InternalSoundData::Reset()
+{
+    TriggerStep = -1;
+    Remaining = 0;
+    CombPos = 0;
+    Phase = 0.0f;
+    NoteLength = 0;
+    for (InternalEnvelopeData& envelope : Envelopes) {
+        envelope.Reset();
+    }
+    for (int channel = 0; channel < 2; ++channel) {
+        std::memset(FeedbackBuf[channel], 0, sizeof(float) * kFeedbackBufferSize);
+        std::memset(CombBuf[channel], 0, sizeof(float) * kCombBufferSize);
+    }
+    DeclickCount = 0;
+}
+
+void InternalSoundData::StopNote()
+{
+    TriggerStep = -1;
+    for (InternalEnvelopeData& envelope : Envelopes) {
+        envelope.Segment = 0;
+    }
+}
+
+InternalStateData::InternalStateData() : HasCopy(false)
+{
+    Reset();
+    for (int i = 0; i < kNumNotes; ++i) {
+        FreqTable[i] = 32.7031975f * powf(2.0f, static_cast<float>(i) / 12.0f);
+    }
+    for (int i = 0; i < kMaxSteps; ++i) {
+        ShuffleLookup[i] = static_cast<float>(i);
+    }
+}
+
+void InternalStateData::Reset()
+{
+    Position = 0.0;
+    CurrentStep = -1;
+    for (InternalSoundData& voice : Sounds) {
+        voice.Reset();
+    }
+}
+
+float InternalStateData::GetFreq(int note) const
+{
+    return FreqTable[MYMAX(0, MYMIN(kNumNotes - 1, note))];
+}
+
+float InternalStateData::GetShuffle(int step) const
+{
+    return ShuffleLookup[MYMAX(0, MYMIN(kMaxSteps - 1, step))];
+}
+
+void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)
+{
+    const float s = pattern.ShuffleAmount * pattern.ShuffleAmount * 0.5f;
+    const int stepsPerBeat = pattern.StepsPerBeat;
+    const int beats = pattern.Beats;
+    // Loaders keep the counts in range; the table must never be written past its end regardless.
+    if (stepsPerBeat < 1 || beats < 1 || stepsPerBeat * beats > kMaxSteps) {
+        return;
+    }
+    if (pattern.ShuffleType == 1) {
+        for (int i = 0; i < beats * stepsPerBeat; ++i) {
+            ShuffleLookup[i] = static_cast<float>(i) + (i % 2 == 1 ? s : 0.0f);
+        }
+        return;
+    }
+    const float t = 1.0f - s;
+    int k = 0;
+    for (int b = 0; b < beats; ++b) {
+        ShuffleLookup[k] = static_cast<float>(k);
+        ++k;
+        for (int j = stepsPerBeat - 1; j >= 1; --j) {
+            ShuffleLookup[k] = static_cast<float>((b + 1) * stepsPerBeat) - static_cast<float>(j) * t;
+            ++k;
+        }
+    }
+}
+
+void InternalStateData::copyPattern(const PatternData_v2& pattern)
+{
+    std::memcpy(static_cast<void*>(&CopyBuffer), &pattern, sizeof CopyBuffer);
+    HasCopy = true;
+    char name[64];
+    std::snprintf(name, sizeof name, "copy of %.23s", pattern.Name);
+    CopyText(CopyBuffer.Name, sizeof CopyBuffer.Name, name);
+}
+
+void InternalStateData::SetGuard(StateGuard* guard)
+{
+    for (InternalSoundData& voice : Sounds) {
+        for (Wav& slot : voice.Wavs) {
+            slot.SetGuard(guard);
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "midi/internal_midi_map.h"
 
+#include "midi/midi_map.h"
+
 // PLACEHOLDER until MIDI control lands.
 InternalMIDIMap::InternalMIDIMap()
 {
@@ -16,6 +18,11 @@ void InternalMIDIMap::Reset()
 }
 
 void InternalMIDIMap::Map(int, int) {}
+
+void ExternalMIDIMap_v2::CompileInternalMap(InternalMIDIMap* map) const
+{
+    map->Reset();
+}
 
 bool InternalMIDIMap::QueueEvent(const VstMidiEvent*)
 {

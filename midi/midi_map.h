@@ -12,6 +12,16 @@ constexpr int kNumControllers = 129;
 
 struct InternalMIDIMap;
 
+// The map as older versions stored it inside their 5760-byte state: read only.
+struct ExternalMIDIMap_v1 {
+    uint8_t Pointer[8];  // written by the older program; meaningless
+    bool Changed;
+    int32_t Channel;
+    int32_t GlobalControl[3];  // global parameters 0..2
+    int32_t SoundControl[4][9];  // fields 0..8 of each row
+    uint8_t Padding[4];
+};
+
 struct ExternalMIDIMap_v2 {
     bool Changed;  // raised by writers after they finish; taken by the audio thread with one exchange
     int32_t Channel;  // 0..15 for MIDI channels 1..16; -1 MIDI input off
@@ -19,8 +29,15 @@ struct ExternalMIDIMap_v2 {
     int32_t SoundControl[4][kNumSoundParams];  // row k is the sound the user sees as k + 1
 
     ExternalMIDIMap_v2();
+    explicit ExternalMIDIMap_v2(const ExternalMIDIMap_v1& legacy);
+
+    // Audio thread (after taking Changed): rebuilds the compiled map in compile order.
+    void CompileInternalMap(InternalMIDIMap* map) const;
 };
 
+static_assert(sizeof(ExternalMIDIMap_v1) == 176);
+static_assert(offsetof(ExternalMIDIMap_v1, Changed) == 8 && offsetof(ExternalMIDIMap_v1, Channel) == 12);
+static_assert(offsetof(ExternalMIDIMap_v1, GlobalControl) == 16 && offsetof(ExternalMIDIMap_v1, SoundControl) == 28);
 static_assert(sizeof(ExternalMIDIMap_v2) == 208);
 static_assert(offsetof(ExternalMIDIMap_v2, Changed) == 0);
 static_assert(offsetof(ExternalMIDIMap_v2, Channel) == 4);

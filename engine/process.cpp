@@ -56,6 +56,9 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     for (const SoundData_v2& sound : ExternalState.Sounds) {
         anySolo = anySolo || sound.Solo;
     }
+    InverseRate = 1.0f / sampleRate;
+    DeclickSpan = 0.01f * sampleRate;
+    InverseDeclickSpan = 1.0f / DeclickSpan;
     TakeMIDIMapChanges();
     if (ExternalState.Sequencer.HostSync) {
         SyncToHost(blockPattern);
@@ -74,8 +77,8 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         const bool entered = (c < length - 1 && p >= InternalState.GetShuffle(c + 1)) || static_cast<double>(c) > p;
         const int step = entered ? (c + 1 >= length ? 0 : c + 1) : c;
 
-        float left = 0.0f;
-        float right = 0.0f;
+        int sounding[kNumSounds];
+        int count = 0;
         for (int s = 0; s < kNumSounds; ++s) {
             const SoundData_v2& sound = ExternalState.Sounds[s];
             InternalSoundData& voice = InternalState.Sounds[s];
@@ -83,10 +86,15 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
                 TriggerVoice(sound, voice, step);
             }
             if (voice.Remaining > 0) {
-                float voiceLeft, voiceRight;
-                RenderVoice(voiceInput, s, voiceLeft, voiceRight);
-                left += voiceLeft;
-                right += voiceRight;
+                sounding[count++] = s;
+            }
+        }
+        float left = 0.0f;
+        float right = 0.0f;
+        if (count > 0) {
+            RenderVoices(voiceInput, sounding, count, left, right);
+            for (int k = 0; k < count; ++k) {
+                InternalSoundData& voice = InternalState.Sounds[sounding[k]];
                 if (--voice.Remaining == 0) {
                     voice.StopNote();
                 }

@@ -1,5 +1,5 @@
 // The audio callback at 44.1 kHz in 512-frame blocks: every voice sounding, no voice sounding,
-// and every voice sounding with host sync on. ns_per_frame is the time per stereo frame.
+// and every voice sounding with host sync on. per_frame is the time per stereo frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,8 +58,8 @@ void ProcessBlocks(benchmark::State& state, Scene scene)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        kFrames * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ProcessAllVoicesSounding(benchmark::State& state)

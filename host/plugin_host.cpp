@@ -43,15 +43,16 @@ constexpr int32_t kTimeFlagsKept = kVstNanosValid | kVstPpqPosValid | kVstTempoV
 
 }  // namespace
 
-void PluginHost::SetTransportSample(double samplePosition)
+void PluginHost::SetTransportFrame(long long frame)
 {
-    samplePos = samplePosition;
+    framesPlayed = frame;
 }
 
 const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
 {
     const double beatsPerSample = tempo / (60.0 * sampleRate);
-    const double ppq = startBeat + samplePos * beatsPerSample;
+    const double ppq = startBeat + static_cast<double>(framesPlayed) * beatsPerSample;
+    const double samplePos = startBeat / beatsPerSample + static_cast<double>(framesPlayed);
     const double beatsPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
     timeInfo = VstTimeInfo{};
     timeInfo.samplePos = samplePos;

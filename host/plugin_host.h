@@ -16,8 +16,9 @@ public:
     // Answers a call the plug-in makes; effect is null during the entry point.
     virtual intptr_t HostCall(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-    // Moves the transport to the first sample of the next block; positions follow from the tempo.
-    void SetTransportSample(double samplePosition);
+    // Moves the transport to the first frame of the next block, counted from the start of playing
+    // at startBeat; the reported positions follow from the tempo.
+    void SetTransportFrame(long long frame);
 
     double sampleRate = 44100.0;
     int32_t blockSize = 512;
@@ -40,7 +41,7 @@ private:
     const VstTimeInfo* AnswerTime(int32_t requestedFlags);
 
     VstTimeInfo timeInfo{};
-    double samplePos = 0.0;
+    long long framesPlayed = 0;
     bool transportMoved = true;  // reported once as TransportChanged
 };
 

@@ -84,7 +84,7 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
         const int wanted = job.randomBlocks ? randomSize(blockRandom) : job.blockSize;
         const int frames = static_cast<int>(std::min<long long>(wanted, job.frames - done));
         input.Fill(inputs[0].data(), inputs[1].data(), frames);
-        host.SetTransportSample(job.startSample + static_cast<double>(done));
+        host.SetTransportFrame(done);
         if (VstEvents* events = blockEvents.Collect(messages, nextMessage, done, frames)) {
             plugin.ProcessEvents(events);
         }

@@ -16,7 +16,6 @@ struct RenderJob {
     int blockSize = 512;  // the largest block when blocks are random
     bool randomBlocks = false;  // sizes drawn from 1..blockSize
     unsigned seed = 1;
-    double startSample = 0.0;  // transport sample of the first frame
     const std::vector<TimedMidiMessage>* midi = nullptr;
 };
 

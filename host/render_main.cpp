@@ -134,7 +134,6 @@ int main(int argc, char** argv)
     job.blockSize = options.blockSize;
     job.randomBlocks = options.randomBlocks;
     job.seed = options.seed;
-    job.startSample = options.startBeat * 60.0 / options.bpm * options.sampleRate;
     job.midi = &midi;
     LevelMeter meter;
     WaveformPlot plot(job.frames);

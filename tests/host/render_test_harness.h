@@ -25,7 +25,7 @@ const std::string kTolvane = std::string(TOLVANE_BUNDLE_DIR) + "/Tolvane.so";
 const std::string kResources = std::string(TOLVANE_BUNDLE_DIR) + "/resources";
 const std::string kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 
-struct Run {
+struct RunResult {
     int exitCode = -1;
     std::string output;  // stdout and stderr together
 };
@@ -44,7 +44,7 @@ inline std::string Scratch(const std::string& name)
 }
 
 // Runs the program without a shell; its output goes to a file that is read back.
-inline Run RunRender(const std::vector<std::string>& arguments)
+inline RunResult RunRender(const std::vector<std::string>& arguments)
 {
     const std::string log = Scratch("render.log");
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
@@ -56,7 +56,7 @@ inline Run RunRender(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    Run run;
+    RunResult run;
     pid_t child = 0;
     if (posix_spawn(&child, kProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
@@ -103,7 +103,7 @@ inline Audio RenderAudio(const std::string& name, std::vector<std::string> argum
     const std::string path = Scratch(name);
     arguments.push_back("--quiet");
     arguments.push_back(path);
-    const Run run = RunRender(arguments);
+    const RunResult run = RunRender(arguments);
     Audio audio;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(ReadAudio(path, audio)) << path;

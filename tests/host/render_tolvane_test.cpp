@@ -1,0 +1,309 @@
+// Tolvane rendered by the real program: inputs at each rate, block sizes, start states, MIDI and
+// host sync. Tests that need the sound engine, parameters, state chunks or the factory pattern
+// files skip, saying so, while those are missing from the build.
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+
+#include "tests/host/render_test_harness.h"
+
+using namespace render_test;
+
+namespace {
+
+// Offsets in the 100000-byte state chunk, which follows a 60-byte program file header.
+constexpr size_t kChunkStart = 60;
+constexpr size_t kHostSync = kChunkStart + 17692;
+constexpr size_t kSounds = kChunkStart + 17700;
+constexpr size_t kSoundSize = 1256;
+constexpr size_t kMute = 53;
+constexpr size_t kMidiChannel = kChunkStart + 22724 + 4;
+constexpr size_t kDryWetControl = kChunkStart + 22724 + 8 + 4;
+constexpr size_t kDryWet = kChunkStart + 22940;
+
+// The engine mixes drums when the dry/wet parameter asks for them all: noise then no longer
+// comes straight through.
+bool EngineRenders()
+{
+    const Audio wet = RenderAudio("probe-wet.wav", {"--input", "white", "--set", "dry<->wet=1", "--seconds", "0.2"});
+    const Audio dry = RenderAudio("probe-dry.wav", {"--input", "white", "--set", "1=0", "--seconds", "0.2"});
+    return wet.left != dry.left;
+}
+
+bool ChunksLoad(const std::string& state)
+{
+    return RunRender({"--quiet", "--state", state, "--seconds", "0.01", Scratch("probe-state.wav")}).exitCode == 0;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+void PutInt(std::vector<unsigned char>& bytes, size_t offset, int32_t value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof value);
+}
+
+// Equal within float rounding, except that an onset may come one sample earlier or later.
+void ExpectSameAudio(const Audio& a, const Audio& b, const std::string& what)
+{
+    ASSERT_EQ(a.left.size(), b.left.size()) << what;
+    constexpr float kRounding = 1e-5f;
+    int differing = 0;
+    for (const auto channel : {&Audio::left, &Audio::right}) {
+        const std::vector<float>& x = a.*channel;
+        const std::vector<float>& y = b.*channel;
+        for (size_t i = 0; i < x.size(); ++i) {
+            const bool near = std::fabs(x[i] - y[i]) <= kRounding;
+            const bool shifted = (i > 0 && std::fabs(x[i] - y[i - 1]) <= kRounding) ||
+                                 (i + 1 < y.size() && std::fabs(x[i] - y[i + 1]) <= kRounding);
+            if (!near && !shifted && differing++ < 5) {
+                ADD_FAILURE() << what << ": frame " << i << " " << x[i] << " against " << y[i];
+            }
+        }
+    }
+}
+
+// An input kind ("file" stands for a mono 22050 Hz file written by the test) and a rate.
+class TolvaneInputs : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+// A mono 22050 Hz file holding a 1 kHz sine at half scale.
+std::string WriteSineFile()
+{
+    const std::string path = Scratch("sine22050.wav");
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    std::vector<float> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 22050.0));
+    }
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return path;
+}
+
+double Rms(const std::vector<float>& x)
+{
+    double sum = 0;
+    for (float v : x) {
+        sum += static_cast<double>(v) * v;
+    }
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+}  // namespace
+
+TEST_P(TolvaneInputs, ReachTheOutputWithTheMixFullyDry)
+{
+    const auto [kindName, rate] = GetParam();
+    const std::string kind = kindName;
+    const std::string input = kind == "file" ? WriteSineFile() : kind;
+    const Audio audio = RenderAudio("in.wav", {"--input", input, "--rate", std::to_string(rate), "--set", "1=0",
+                                               "--seconds", "0.5"});
+    ASSERT_EQ(audio.rate, rate);
+    ASSERT_EQ(audio.left.size(), static_cast<size_t>(rate / 2));
+    EXPECT_EQ(audio.left, audio.right) << "the same signal on both channels";
+    const std::vector<float>& x = audio.left;
+    if (kind == "silence") {
+        EXPECT_EQ(Rms(x), 0.0);
+    } else if (kind == "white") {
+        EXPECT_NEAR(Rms(x), 0.5 / std::sqrt(3.0), 0.01);
+    } else if (kind == "pink") {
+        // Most of its energy is low: successive samples differ far less than white noise's, whose
+        // mean step is 1.15 times its RMS.
+        double step = 0;
+        for (size_t i = 1; i < x.size(); ++i) {
+            step += std::fabs(x[i] - x[i - 1]);
+        }
+        EXPECT_GT(Rms(x), 0.02);
+        EXPECT_LT(step / static_cast<double>(x.size()), 0.7 * Rms(x));
+    } else if (kind == "sine:1000") {
+        for (size_t i = 0; i < x.size(); ++i) {
+            ASSERT_NEAR(x[i], 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / rate), 1e-6);
+        }
+    } else if (kind == "clicks:120") {
+        for (size_t i = 0; i < x.size(); ++i) {
+            ASSERT_EQ(x[i], i % static_cast<size_t>(rate / 2) == 0 ? 1.0f : 0.0f) << "frame " << i;
+        }
+    } else {
+        // The 22050 Hz file at the render's rate: still 1 kHz at half scale.
+        int crossings = 0;
+        for (size_t i = 1; i < x.size(); ++i) {
+            crossings += (x[i - 1] < 0) != (x[i] < 0);
+        }
+        EXPECT_NEAR(crossings, 1000, 3);
+        EXPECT_NEAR(Rms(std::vector<float>(x.begin() + 100, x.end() - 100)), 0.5 / std::sqrt(2.0), 0.01);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, TolvaneInputs,
+                         testing::Combine(testing::Values("silence", "white", "pink", "sine:1000", "clicks:120", "file"),
+                                          testing::Values(44100, 48000, 96000)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+                             std::string name = std::string(std::get<0>(info.param)) + "_" +
+                                                std::to_string(std::get<1>(info.param));
+                             for (char& ch : name) {
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return name;
+                         });
+
+TEST(TolvaneRender, BlockSizesGiveTheSameAudio)
+{
+    std::vector<std::string> state;
+    if (FactoryPatternsPresent()) {
+        state = {"--preset", "0"};
+    }
+    const auto render = [&](const char* block, const char* seconds) {
+        std::vector<std::string> arguments = state;
+        arguments.insert(arguments.end(), {"--input", "white", "--block", block, "--seconds", seconds});
+        return RenderAudio(std::string("block-") + block + ".wav", arguments);
+    };
+    const Audio reference = render("512", "4");
+    for (const char* block : {"random", "4096", "37"}) {
+        ExpectSameAudio(render(block, "4"), reference, std::string("--block ") + block);
+    }
+    Audio single = render("1", "1");
+    Audio start = reference;
+    start.left.resize(single.left.size());
+    start.right.resize(single.right.size());
+    ExpectSameAudio(single, start, "--block 1");
+}
+
+TEST(TolvaneRender, InfoListsAllFiftyParameters)
+{
+    const RunResult run = RunRender({"--info"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t begin = run.output.find("parameters (index");
+    const size_t end = run.output.find("factory patterns:");
+    ASSERT_NE(begin, std::string::npos) << run.output;
+    ASSERT_NE(end, std::string::npos) << run.output;
+    const std::string table = run.output.substr(begin, end - begin);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 51) << table;
+    EXPECT_NE(table.find("\n   49  "), std::string::npos) << table;
+    const std::string patterns = run.output.substr(end);
+    EXPECT_EQ(std::count(patterns.begin(), patterns.end(), '\n'), 17) << patterns;
+    EXPECT_NE(patterns.find(" 15  Gliss Bliss.fxp"), std::string::npos) << patterns;
+}
+
+TEST(TolvaneRender, InfoNamesTheParameters)
+{
+    const RunResult run = RunRender({"--info"});
+    if (run.output.find("dry<->wet") == std::string::npos) {
+        GTEST_SKIP() << "needs the parameters' names";
+    }
+    for (const char* line : {"\n    0  Input Lvl", "\n    1  dry<->wet", "\n    5  Pattern", "\n    6  Snd1 Level",
+                             "\n   13  Snd1 Oscillator", "\n   49  Snd4 Compress."}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+TEST(TolvaneRender, PresetsAreFoundByIndexFileAndPatternName)
+{
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
+    const RunResult list = RunRender({"--list-presets"});
+    ASSERT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.output.find("missing"), std::string::npos) << list.output;
+    EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 16) << list.output;
+    const size_t nameStart = list.output.find("Snappy.fxp") + 26;
+    const std::string patternName = list.output.substr(nameStart, list.output.find('\n') - nameStart);
+    const Audio byIndex = RenderAudio("index.wav", {"--preset", "0", "--seconds", "2"});
+    const Audio byFile = RenderAudio("file.wav", {"--preset", "snappy", "--seconds", "2"});
+    const Audio byName = RenderAudio("name.wav", {"--preset", patternName, "--seconds", "2"});
+    EXPECT_EQ(byIndex.left, byFile.left);
+    EXPECT_EQ(byIndex.left, byName.left);
+    if (EngineRenders()) {
+        EXPECT_GT(Rms(byIndex.left), 1e-3) << "factory pattern 0 plays drums over silence";
+        const Audio other = RenderAudio("other.wav", {"--preset", "Think", "--seconds", "2"});
+        EXPECT_NE(other.left, byIndex.left);
+    }
+}
+
+TEST(TolvaneRender, SavedStateReproducesTheSameAudio)
+{
+    std::vector<std::string> start{"--set", "5=0.1", "--set", "3=1"};
+    if (FactoryPatternsPresent()) {
+        start.insert(start.begin(), {"--preset", "0"});
+    }
+    const std::string state = Scratch("saved.fxp");
+    std::vector<std::string> save = start;
+    save.insert(save.end(), {"--seconds", "0.01", "--save-state", state});
+    RenderAudio("save.wav", save);
+    const auto bytes = FileBytes(state);
+    ASSERT_EQ(bytes.size(), 100060u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CcnK");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FPCh");
+    EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "Tlvn");
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 56, bytes.begin() + 60), (std::vector<unsigned char>{0, 1, 0x86, 0xA0}));
+    if (!ChunksLoad(state)) {
+        GTEST_SKIP() << "needs state chunks that the plug-in loads";
+    }
+    std::vector<std::string> direct = start;
+    direct.insert(direct.end(), {"--input", "pink", "--seconds", "4"});
+    const Audio expected = RenderAudio("direct.wav", direct);
+    const Audio restored = RenderAudio("restored.wav", {"--state", state, "--input", "pink", "--seconds", "4"});
+    EXPECT_EQ(restored.left, expected.left);
+    EXPECT_EQ(restored.right, expected.right);
+}
+
+TEST(TolvaneRender, NoTimeTurnsHostSyncOff)
+{
+    if (!FactoryPatternsPresent() || !EngineRenders()) {
+        GTEST_SKIP() << "needs the factory pattern files and the sound engine";
+    }
+    const std::string synced = Scratch("synced.fxp");
+    const std::string unsynced = Scratch("unsynced.fxp");
+    RenderAudio("synced.wav", {"--preset", "0", "--seconds", "0.5", "--save-state", synced});
+    RenderAudio("unsynced.wav", {"--preset", "0", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
+    ASSERT_EQ(FileBytes(synced).size(), 100060u);
+    ASSERT_EQ(FileBytes(unsynced).size(), 100060u);
+    EXPECT_EQ(FileBytes(synced)[kHostSync], 1) << "factory pattern 0 follows the host";
+    EXPECT_EQ(FileBytes(unsynced)[kHostSync], 0);
+}
+
+TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
+{
+    // A state whose map listens on channel 1 and lets control 7 drive dry/wet, fully wet, every
+    // sound muted: silence until the control turns the mix dry and the input comes through.
+    const std::string saved = Scratch("saved.fxp");
+    RenderAudio("save.wav", {"--seconds", "0.01", "--save-state", saved});
+    std::vector<unsigned char> bytes = FileBytes(saved);
+    ASSERT_EQ(bytes.size(), 100060u);
+    PutInt(bytes, kMidiChannel, 0);
+    PutInt(bytes, kDryWetControl, 8);
+    const float wet = 1.0f;
+    std::memcpy(&bytes[kDryWet], &wet, sizeof wet);
+    for (size_t sound = 0; sound < 4; ++sound) {
+        bytes[kSounds + sound * kSoundSize + kMute] = 1;
+    }
+    const std::string state = Scratch("mapped.fxp");
+    WriteBytes(state, bytes);
+    if (!ChunksLoad(state) || !EngineRenders()) {
+        GTEST_SKIP() << "needs state chunks, the sound engine and MIDI automation";
+    }
+    // Control 7 to 0 on channel 1 at tick 480 of 480 per quarter, at the default 120 BPM: 0.5 s.
+    const std::vector<unsigned char> midi{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                          'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x83, 0x60, 0xB0, 0x07, 0x00,
+                                          0x00, 0xFF, 0x2F, 0x00};
+    const std::string midiPath = Scratch("dry.mid");
+    WriteBytes(midiPath, midi);
+    for (const char* rate : {"44100", "48000"}) {
+        for (const char* block : {"512", "random"}) {
+            const Audio audio = RenderAudio("midi.wav", {"--state", state, "--midi", midiPath, "--input", "sine:1000",
+                                                         "--rate", rate, "--block", block, "--seconds", "1"});
+            const size_t at = static_cast<size_t>(std::stoi(rate) / 2);
+            ASSERT_EQ(audio.left.size(), 2 * at);
+            for (size_t i = 0; i < audio.left.size(); ++i) {
+                const double input = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / std::stoi(rate));
+                ASSERT_NEAR(audio.left[i], i < at ? 0.0 : input, 1e-6) << "frame " << i << " at " << rate << ", block " << block;
+            }
+        }
+    }
+}

@@ -25,8 +25,7 @@ class OutputFormats : public testing::TestWithParam<FormatCase> {};
 TEST_P(OutputFormats, HoldTheSignalInTheirFormat)
 {
     const FormatCase& c = GetParam();
-    // Tolvane with a fully dry mix passes the input straight through.
-    std::vector<std::string> arguments{"--input", "sine:441", "--set", "1=0", "--seconds", "0.1"};
+    std::vector<std::string> arguments{"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "0.1"};
     if (c.depth) {
         arguments.insert(arguments.end(), {"--depth", c.depth});
     }
@@ -59,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RenderOutput, SummaryGivesLengthPeakAndRms)
 {
-    const RunResult run = RunRender({"--input", "sine:441", "--set", "1=0", "--seconds", "1.5", Scratch("a.wav")});
+    const RunResult run = RunRender({"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "1.5",
+                                     Scratch("a.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("a.wav: 1.500 s, 44100 Hz, stereo, 32-bit float"), std::string::npos) << run.output;
     // A half-scale sine: peak -6.02 dBFS, RMS 3.01 dB lower.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,15 @@ inline std::vector<unsigned char> FileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline double Rms(const std::vector<float>& x)
+{
+    double sum = 0;
+    for (float v : x) {
+        sum += static_cast<double>(v) * v;
+    }
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
 }
 
 inline bool FactoryPatternsPresent()

@@ -1,7 +1,8 @@
 // A plug-in that shows the render host's side in its output, sample by sample:
 //   left  = the last control-change value received (value / 127) plus parameter "Offset"; 2 when
 //           called to process while suspended;
-//   right = the transport's quarter-note position at that sample, or -1 without time information.
+//   right = the transport's quarter-note position at that sample, or -1 without time information;
+// or, with parameter "Through" at 0.5 or more, the input unchanged.
 // It keeps its state as a parameter list, not as a chunk.
 #include <cstring>
 
@@ -13,6 +14,7 @@ struct Probe {
     AEffect effect{};
     audioMasterCallback host = nullptr;
     float offset = 0.0f;
+    float through = 0.0f;
     float controlValue = 0.0f;
     bool resumed = false;
     int32_t eventCount = 0;
@@ -40,7 +42,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
         probe->resumed = value != 0;
         return 0;
     case effGetParamName:
-        CopyText(ptr, index == 0 ? "Offset" : "");
+        CopyText(ptr, index == 0 ? "Offset" : index == 1 ? "Through" : "");
         return 0;
     case effGetEffectName:
     case effGetProductString:
@@ -68,9 +70,14 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     }
 }
 
-void Process(AEffect* effect, float**, float** outputs, int32_t frames)
+void Process(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
     Probe* probe = Of(effect);
+    if (probe->through >= 0.5f) {
+        std::memcpy(outputs[0], inputs[0], sizeof(float) * static_cast<size_t>(frames));
+        std::memcpy(outputs[1], inputs[1], sizeof(float) * static_cast<size_t>(frames));
+        return;
+    }
     const auto* time = reinterpret_cast<const VstTimeInfo*>(
         probe->host(effect, audioMasterGetTime, 0, kVstPpqPosValid | kVstTempoValid, nullptr, 0.0f));
     int32_t next = 0;
@@ -92,12 +99,14 @@ void SetParameter(AEffect* effect, int32_t index, float value)
 {
     if (index == 0) {
         Of(effect)->offset = value;
+    } else if (index == 1) {
+        Of(effect)->through = value;
     }
 }
 
 float GetParameter(AEffect* effect, int32_t index)
 {
-    return index == 0 ? Of(effect)->offset : 0.0f;
+    return index == 0 ? Of(effect)->offset : index == 1 ? Of(effect)->through : 0.0f;
 }
 
 }  // namespace
@@ -114,7 +123,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     effect.setParameter = SetParameter;
     effect.getParameter = GetParameter;
     effect.numPrograms = 1;
-    effect.numParams = 1;
+    effect.numParams = 2;
     effect.numInputs = 2;
     effect.numOutputs = 2;
     effect.flags = effFlagsCanReplacing;

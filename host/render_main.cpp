@@ -168,7 +168,9 @@ int main(int argc, char** argv)
         if (hasGrid) {
             title += "  pattern \"" + grid.name + "\"";
         }
-        if (!plot.Write(options.plotPath, title, timeline, hasGrid ? &grid : nullptr, error)) {
+        const bool drawn = plot.Write(options.plotPath, title, timeline, hasGrid ? &grid : nullptr, error);
+        WaveformPlot::ReleaseCaches();
+        if (!drawn) {
             return Fail(kExitOutputUnwritable, error);
         }
     }

@@ -1,6 +1,7 @@
 #include "host/waveform_plot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -164,4 +165,10 @@ bool WaveformPlot::Write(const std::string& path, const std::string& title, cons
         return false;
     }
     return true;
+}
+
+void WaveformPlot::ReleaseCaches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }

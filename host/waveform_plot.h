@@ -25,6 +25,9 @@ public:
     bool Write(const std::string& path, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid,
                std::string& error) const;
 
+    // Frees the drawing library's process-wide font caches; call once, after the last picture.
+    static void ReleaseCaches();
+
 private:
     struct Column {
         float low = 0.0f;

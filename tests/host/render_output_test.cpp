@@ -89,3 +89,21 @@ TEST(RenderOutput, PictureShowsThePatternRowsOnlyForTolvane)
     EXPECT_GT(tolvaneHeight, probeHeight + 100) << "four step rows below the waveforms";
     EXPECT_GT(probeHeight, 400);
 }
+
+TEST(RenderOutput, ReadmeDocumentsEveryOptionOfTheHelp)
+{
+    const RunResult help = RunRender({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string readme = [] {
+        const auto bytes = FileBytes(std::string(TOLVANE_SOURCE_DIR) + "/README.md");
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    int options = 0;
+    for (size_t at = help.output.find("  --"); at != std::string::npos; at = help.output.find("  --", at + 1)) {
+        const size_t end = help.output.find_first_of(" =\n", at + 2);
+        const std::string option = help.output.substr(at + 2, end - at - 2);
+        EXPECT_NE(readme.find("`" + option), std::string::npos) << option << " is not in the README";
+        ++options;
+    }
+    EXPECT_GE(options, 22);
+}

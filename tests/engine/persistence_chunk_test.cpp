@@ -1,7 +1,5 @@
 #include <cstring>
 
-#include "engine/legacy_state.h"
-#include "presets/factory_sounds.h"
 #include "tests/engine/persistence_fixture.h"
 
 namespace {
@@ -56,40 +54,6 @@ TEST_F(ChunkTest, RefusedChunksChangeNothing)
     }
     EXPECT_EQ(StateBytes(), before);
     EXPECT_EQ(editor.refreshes, 0);
-}
-
-// An older program's state: one pattern, sounds without comb, a smaller map behind a pointer slot.
-std::unique_ptr<ExternalStateData_v1> LegacyImage(uint8_t pointerByte)
-{
-    auto legacy = std::make_unique<ExternalStateData_v1>();
-    std::memset(static_cast<void*>(legacy.get()), 0, sizeof *legacy);
-    std::memset(legacy->Name, 'L', sizeof legacy->Name);  // no terminator
-    legacy->Pattern.StepsPerBeat = 2;
-    legacy->Pattern.Beats = 3;
-    legacy->Pattern.Steps[2][5] = true;
-    legacy->Sequencer.HostSync = false;
-    legacy->Sequencer.BPM = 97.0f;
-    for (int s = 0; s < kNumSounds; ++s) {
-        legacy->Sounds[s] = GetPresetSoundData(s + 3);
-    }
-    legacy->Sounds[1].Compress = 45;
-    legacy->Sounds[1].FeedBack = 12;
-    std::memset(legacy->MIDIMap.Pointer, pointerByte, sizeof legacy->MIDIMap.Pointer);
-    legacy->MIDIMap.Channel = 4;
-    const int32_t global[3] = {5, -1, 9};
-    std::memcpy(legacy->MIDIMap.GlobalControl, global, sizeof global);
-    for (auto& row : legacy->MIDIMap.SoundControl) {
-        for (int32_t& control : row) {
-            control = -1;
-        }
-    }
-    legacy->MIDIMap.SoundControl[0][8] = 20;
-    legacy->WindowSize = 1;
-    legacy->SelectedSound = 2;
-    legacy->DryWet = 0.3f;
-    legacy->InLevel = 1.2f;
-    legacy->OutLevel = 0.9f;
-    return legacy;
 }
 
 TEST_F(ChunkTest, LegacyChunkIsUpgraded)

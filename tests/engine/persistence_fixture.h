@@ -9,11 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base_dll.h"
 #include "engine/editor_notifications.h"
+#include "engine/legacy_state.h"
+#include "presets/factory_sounds.h"
 
 struct RecordingEditor : EditorNotifications {
     std::vector<std::string> errors;
@@ -68,7 +71,7 @@ protected:
 
 // A program file with an opaque chunk, header integers big-endian.
 inline Bytes ProgramFile(const Bytes& chunk, const char* chunkMagic = "CcnK", const char* fxMagic = "FPCh",
-                         const char* id = "Tlvn", int32_t declaredSize = -1)
+                         const char* id = "Tlvn", std::optional<int32_t> declaredSize = std::nullopt)
 {
     Bytes file(60 + chunk.size(), 0);
     auto put = [&](size_t offset, uint32_t value) {
@@ -85,7 +88,41 @@ inline Bytes ProgramFile(const Bytes& chunk, const char* chunkMagic = "CcnK", co
     put(20, 1);
     put(24, 50);
     std::memcpy(file.data() + 28, "patch", 6);
-    put(56, static_cast<uint32_t>(declaredSize < 0 ? static_cast<int32_t>(chunk.size()) : declaredSize));
+    put(56, static_cast<uint32_t>(declaredSize.value_or(static_cast<int32_t>(chunk.size()))));
     std::copy(chunk.begin(), chunk.end(), file.begin() + 60);
     return file;
+}
+
+// An older program's state: one pattern, sounds without comb, a smaller map behind a pointer slot.
+inline std::unique_ptr<ExternalStateData_v1> LegacyImage(uint8_t pointerByte)
+{
+    auto legacy = std::make_unique<ExternalStateData_v1>();
+    std::memset(static_cast<void*>(legacy.get()), 0, sizeof *legacy);
+    std::memset(legacy->Name, 'L', sizeof legacy->Name);  // no terminator
+    legacy->Pattern.StepsPerBeat = 2;
+    legacy->Pattern.Beats = 3;
+    legacy->Pattern.Steps[2][5] = true;
+    legacy->Sequencer.HostSync = false;
+    legacy->Sequencer.BPM = 97.0f;
+    for (int s = 0; s < kNumSounds; ++s) {
+        legacy->Sounds[s] = GetPresetSoundData(s + 3);
+    }
+    legacy->Sounds[1].Compress = 45;
+    legacy->Sounds[1].FeedBack = 12;
+    std::memset(legacy->MIDIMap.Pointer, pointerByte, sizeof legacy->MIDIMap.Pointer);
+    legacy->MIDIMap.Channel = 4;
+    const int32_t global[3] = {5, -1, 9};
+    std::memcpy(legacy->MIDIMap.GlobalControl, global, sizeof global);
+    for (auto& row : legacy->MIDIMap.SoundControl) {
+        for (int32_t& control : row) {
+            control = -1;
+        }
+    }
+    legacy->MIDIMap.SoundControl[0][8] = 20;
+    legacy->WindowSize = 1;
+    legacy->SelectedSound = 2;
+    legacy->DryWet = 0.3f;
+    legacy->InLevel = 1.2f;
+    legacy->OutLevel = 0.9f;
+    return legacy;
 }

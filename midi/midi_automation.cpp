@@ -121,8 +121,10 @@ int32_t BaseDLL::processEvents(VstEvents* events)
         return 1;
     }
     const int32_t channel = ExternalState.MIDIMap.Channel;
+    // The list really holds numEvents entries, past the two the record declares.
+    VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType) {
             continue;
         }

@@ -16,9 +16,9 @@ const char* const kGlobalNames[kNumGlobalParams] = {"Input Lvl",   "dry<->wet", 
                                                     "Shuffle typ", "Shuffle val", "Pattern"};
 const char* const kGlobalLabels[kNumGlobalParams] = {"dB", "", "dB", "", "%", ""};
 
-const char* const kFieldNames[kNumSoundParams] = {"Level",  "Pan",    "Pan Env",    "Pitch",    "Pitch Env", "Filter",
-                                                  "Length", "Oscillator", "FeedBack", "Comb", "Compress."};
-const char* const kFieldLabels[kNumSoundParams] = {"dB", "",   "%",  "", "semitones", "%",
+const char* const kFieldNames[kNumSoundParams] = {"Level",  "Pan",        "Pan Env",  "Pitch", "Pitch Env", "Filter",
+                                                  "Length", "Oscillator", "FeedBack", "Comb",  "Compress."};
+const char* const kFieldLabels[kNumSoundParams] = {"dB",         "",   "%", "", "semitones", "%",
                                                    "beat/1000s", "dB", "%", "%", "%"};
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -48,6 +48,7 @@ void IntegerText(int value, int low, int high, char* text)
     myitoa(MYMAX(low, MYMIN(high, value)), text);
 }
 
+// Note name and octave, such as C#1; held to 0..119 so that no pitch indexes outside the names.
 void NoteText(int pitch, char* text)
 {
     const int note = MYMAX(0, MYMIN(kHighestPitch, pitch));

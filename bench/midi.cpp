@@ -34,10 +34,7 @@ void Block(benchmark::State& run)
             }
         }
     }
-    state.MIDIMap.MarkChanged();
-    if (state.MIDIMap.TakeChanged()) {
-        state.MIDIMap.CompileInternalMap(&plugin->GetInternalState()->MIDIMap);
-    }
+    state.MIDIMap.MarkChanged();  // compiled by the first block
 
     MidiBlock block;
     for (int i = 0; i < events; ++i) {

@@ -41,8 +41,3 @@ bool ExternalMIDIMap_v2::IsChanged() const
 {
     return std::atomic_ref<bool>(const_cast<bool&>(Changed)).load(std::memory_order_acquire);
 }
-
-bool ExternalMIDIMap_v2::TakeChanged()
-{
-    return std::atomic_ref<bool>(Changed).exchange(false, std::memory_order_acq_rel);
-}

@@ -57,12 +57,11 @@ struct ExternalMIDIMap_v2 {
     // global parameters, then each sound row's eleven fields.
     void CompileInternalMap(InternalMIDIMap* map) const;
 
-    // Writer threads, after every entry is stored: asks the audio thread to compile the map.
+    // Writer threads, after every entry is stored: asks the audio thread to compile the map at its
+    // next block, where it takes the flag back with one exchange.
     void MarkChanged();
     // Any thread: whether a change waits to be compiled.
     bool IsChanged() const;
-    // Audio thread, at the start of a block: true when the map must be compiled; clears the flag.
-    bool TakeChanged();
 };
 
 static_assert(sizeof(ExternalMIDIMap_v1) == 176);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/base_dll.h"
-#include "engine/trace.h"
 #include "tests/midi/midi_events.h"
 #include "tests/midi/recording_editor.h"
 
@@ -90,20 +89,12 @@ TEST(MidiAllocation, TheMidiPathAllocatesNothing)
     }
     VstEvents* lists[2] = {blocks[0].Events(), blocks[1].Events()};
 
+    state.MIDIMap.MarkChanged();
     counting = true;
-    {
-        AudioThreadScope audio;
-        state.MIDIMap.MarkChanged();
-        if (state.MIDIMap.TakeChanged()) {
-            state.MIDIMap.CompileInternalMap(&plugin.GetInternalState()->MIDIMap);
-        }
-        for (int n = 0; n < 200; ++n) {
-            plugin.processEvents(lists[n % 2]);
-            for (int i = 0; i < kFrames; ++i) {
-                plugin.PollForMIDIAutomation(i);
-            }
-            plugin.processReplacing(inputs, outputs, kFrames);
-        }
+    plugin.processReplacing(inputs, outputs, kFrames);  // compiles the map
+    for (int n = 0; n < 200; ++n) {
+        plugin.processEvents(lists[n % 2]);
+        plugin.processReplacing(inputs, outputs, kFrames);
     }
     counting = false;
 

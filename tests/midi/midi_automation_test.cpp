@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kBlock = 512;
 
-// Drives the MIDI path the way the audio callback does: compile at block start when the map
-// changed, then one poll before each frame.
+// Drives the MIDI path the way the audio callback does: compile the map, hand the block's events
+// over, then poll before each frame.
 class MidiAutomation : public ::testing::Test {
 protected:
     std::unique_ptr<BaseDLL> plugin = std::make_unique<BaseDLL>(nullptr);
@@ -28,13 +28,7 @@ protected:
         plugin->SetEditorNotifications(&editor);
     }
 
-    void Compile()
-    {
-        state.MIDIMap.MarkChanged();
-        if (state.MIDIMap.TakeChanged()) {
-            state.MIDIMap.CompileInternalMap(&compiled);
-        }
-    }
+    void Compile() { state.MIDIMap.CompileInternalMap(&compiled); }
 
     // Hands the block's events over and polls every frame, calling observe after each poll.
     void Run(const std::function<void(int)>& observe = {}, int frames = kBlock)

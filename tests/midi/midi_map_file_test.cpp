@@ -89,7 +89,7 @@ TEST_F(MidiMapFile, SavedImageIsTheLittleEndianRecordWithZeroPadding)
     EXPECT_EQ(GetInt(bytes, 32 + 44 * 3 + 4 * 10), 75);
     EXPECT_EQ(GetInt(bytes, 32 + 44 * 2 + 4 * 6), 1);
 
-    map.TakeChanged();
+    map.Changed = false;
     ASSERT_TRUE(SaveMidiMapFile(map, Path("a.tvm").c_str()));  // truncates and rewrites
     const auto again = Read(Path("a.tvm"));
     ASSERT_EQ(again.size(), 208u);

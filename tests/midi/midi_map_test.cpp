@@ -158,15 +158,4 @@ TEST(MidiMap, LegacyMapTakesItsEntriesAndLeavesTheNewOnesUnassigned)
     }
 }
 
-TEST(MidiMap, ChangedIsTakenOnce)
-{
-    ExternalMIDIMap_v2 map;
-    EXPECT_FALSE(map.TakeChanged());
-    map.MarkChanged();
-    EXPECT_TRUE(map.IsChanged());
-    EXPECT_TRUE(map.TakeChanged());
-    EXPECT_FALSE(map.IsChanged());
-    EXPECT_FALSE(map.TakeChanged());
-}
-
 }  // namespace

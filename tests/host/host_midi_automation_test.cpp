@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/state.h"
@@ -37,11 +38,19 @@ protected:
         }
     }
 
-    void Load()
+    // Loads the state; the block after a load compiles its map and drops that block's events, so
+    // one empty block is rendered unless the test looks at that block itself.
+    void Load(bool compile = true)
     {
         plugin->Dispatch(effSetChunk, 0, sizeof *state, state.get());
         plugin->Dispatch(effMainsChanged, 0, 1);
         EXPECT_FLOAT_EQ(Parameter(1), state->DryWet) << "the state chunk was not taken";
+        if (compile) {
+            MidiBlock empty;
+            std::swap(empty, block);
+            Render();
+            std::swap(empty, block);
+        }
     }
 
     // Renders one block after handing over the block's events.
@@ -202,17 +211,22 @@ TEST_F(HostMidi, QueueOrderWinsOverTimeOrder)
     EXPECT_FLOAT_EQ(DryWetAt(10), 0.0f);
 }
 
-TEST_F(HostMidi, AMapLoadedWithTheStateIsCompiledAtTheNextBlock)
+TEST_F(HostMidi, TheBlockThatCompilesALoadedMapDropsItsEvents)
 {
-    Load();  // nothing assigned
+    state->MIDIMap.GlobalControl[1] = 8;
+    Load(false);
     block.Add(0, 0xB0, 0x07, 0x7F);
     Render();
-    EXPECT_FLOAT_EQ(DryWetAt(0), kStartDryWet);
-
-    state->MIDIMap.GlobalControl[1] = 8;
-    Load();
+    EXPECT_FLOAT_EQ(DryWetAt(511), kStartDryWet);
     Render();
     EXPECT_FLOAT_EQ(DryWetAt(0), 1.0f);
+
+    state->MIDIMap.GlobalControl[1] = -1;  // a new map takes over at the block after its load
+    state->DryWet = 0.5f;
+    Load(false);
+    Render();
+    Render();
+    EXPECT_FLOAT_EQ(DryWetAt(511), 0.5f);
 }
 
 }  // namespace

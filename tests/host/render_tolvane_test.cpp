@@ -15,6 +15,7 @@ namespace {
 // Offsets in the 100000-byte state chunk, which follows a 60-byte program file header.
 constexpr size_t kChunkStart = 60;
 constexpr size_t kHostSync = kChunkStart + 17692;
+constexpr size_t kBpm = kChunkStart + 17696;
 constexpr size_t kSounds = kChunkStart + 17700;
 constexpr size_t kSoundSize = 1256;
 constexpr size_t kMute = 53;
@@ -46,24 +47,58 @@ void PutInt(std::vector<unsigned char>& bytes, size_t offset, int32_t value)
     std::memcpy(&bytes[offset], &value, sizeof value);
 }
 
-// Equal within float rounding, except that an onset may come one sample earlier or later.
-void ExpectSameAudio(const Audio& a, const Audio& b, const std::string& what)
+// The same audio up to one-sample onset jitter. The engine positions its steps in float
+// arithmetic measured from each block's start, so an onset that falls within rounding of a sample
+// boundary may move by one sample with the block size, and the voice it starts then differs from
+// there on. So: most samples agree within float rounding, and the level in every 256-sample frame
+// agrees closely, which a missing, extra or misplaced step or a lost block could not pass.
+bool SameAudio(const Audio& a, const Audio& b, std::string& why)
 {
-    ASSERT_EQ(a.left.size(), b.left.size()) << what;
-    constexpr float kRounding = 1e-5f;
-    int differing = 0;
+    if (a.left.size() != b.left.size()) {
+        why = "lengths differ";
+        return false;
+    }
+    constexpr size_t kFrame = 256;
     for (const auto channel : {&Audio::left, &Audio::right}) {
         const std::vector<float>& x = a.*channel;
         const std::vector<float>& y = b.*channel;
+        size_t equal = 0;
         for (size_t i = 0; i < x.size(); ++i) {
-            const bool near = std::fabs(x[i] - y[i]) <= kRounding;
-            const bool shifted = (i > 0 && std::fabs(x[i] - y[i - 1]) <= kRounding) ||
-                                 (i + 1 < y.size() && std::fabs(x[i] - y[i + 1]) <= kRounding);
-            if (!near && !shifted && differing++ < 5) {
-                ADD_FAILURE() << what << ": frame " << i << " " << x[i] << " against " << y[i];
+            equal += std::fabs(x[i] - y[i]) <= 1e-5f;
+        }
+        if (static_cast<double>(equal) < 0.75 * static_cast<double>(x.size())) {
+            why = std::to_string(x.size() - equal) + " of " + std::to_string(x.size()) + " samples differ";
+            return false;
+        }
+        for (size_t start = 0; start + kFrame <= x.size(); start += kFrame) {
+            const auto frame = [&](const std::vector<float>& z) {
+                return Rms(std::vector<float>(z.begin() + static_cast<long>(start),
+                                              z.begin() + static_cast<long>(start + kFrame)));
+            };
+            const double levelX = frame(x);
+            const double levelY = frame(y);
+            if (std::fabs(levelX - levelY) > 0.05 * std::max(levelX, levelY) + 1e-4) {
+                why = "level at frame " + std::to_string(start) + ": " + std::to_string(levelX) + " against " +
+                      std::to_string(levelY);
+                return false;
             }
         }
     }
+    return true;
+}
+
+// Factory pattern 0's state with host sync switched on, so that its steps follow the transport.
+std::string HostSyncedPatternZero()
+{
+    const std::string saved = Scratch("pattern0.fxp");
+    RenderAudio("pattern0.wav", {"--preset", "0", "--seconds", "0.01", "--save-state", saved});
+    std::vector<unsigned char> bytes = FileBytes(saved);
+    EXPECT_EQ(bytes.size(), 100060u);
+    bytes.resize(100060);
+    bytes[kHostSync] = 1;
+    const std::string state = Scratch("pattern0-synced.fxp");
+    WriteBytes(state, bytes);
+    return state;
 }
 
 }  // namespace
@@ -72,25 +107,34 @@ class TolvaneBlocks : public testing::TestWithParam<int> {};
 
 TEST_P(TolvaneBlocks, BlockSizesGiveTheSameAudio)
 {
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
     const std::string rate = std::to_string(GetParam());
-    std::vector<std::string> state;
-    if (FactoryPatternsPresent()) {
-        state = {"--preset", "0"};
+    const std::vector<std::vector<std::string>> states{{"--preset", "0"}, {"--state", HostSyncedPatternZero()}};
+    for (const auto& state : states) {
+        const auto render = [&](const char* block, const char* seconds, const char* startBeat = "0") {
+            std::vector<std::string> arguments = state;
+            arguments.insert(arguments.end(), {"--input", "white", "--rate", rate, "--block", block, "--seconds",
+                                               seconds, "--start-beat", startBeat, "--bpm", "97"});
+            return RenderAudio(std::string("block-") + block + ".wav", arguments);
+        };
+        const std::string what = state[0] + ", --block ";
+        std::string why;
+        const Audio reference = render("512", "4");
+        for (const char* block : {"random", "4096", "37"}) {
+            EXPECT_TRUE(SameAudio(render(block, "4"), reference, why)) << what << block << ": " << why;
+        }
+        Audio single = render("1", "1");
+        Audio start = reference;
+        start.left.resize(single.left.size());
+        start.right.resize(single.right.size());
+        EXPECT_TRUE(SameAudio(single, start, why)) << what << "1: " << why;
+        if (state[0] == "--state") {
+            // The comparison tells a transport one step late from the right one.
+            EXPECT_FALSE(SameAudio(render("512", "4", "0.25"), reference, why)) << "a step late passed as the same";
+        }
     }
-    const auto render = [&](const char* block, const char* seconds) {
-        std::vector<std::string> arguments = state;
-        arguments.insert(arguments.end(), {"--input", "white", "--rate", rate, "--block", block, "--seconds", seconds});
-        return RenderAudio(std::string("block-") + block + ".wav", arguments);
-    };
-    const Audio reference = render("512", "4");
-    for (const char* block : {"random", "4096", "37"}) {
-        ExpectSameAudio(render(block, "4"), reference, std::string("--block ") + block);
-    }
-    Audio single = render("1", "1");
-    Audio start = reference;
-    start.left.resize(single.left.size());
-    start.right.resize(single.right.size());
-    ExpectSameAudio(single, start, "--block 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, TolvaneBlocks, testing::Values(44100, 48000, 96000));
@@ -173,19 +217,29 @@ TEST(TolvaneRender, SavedStateReproducesTheSameAudio)
     EXPECT_EQ(restored.right, expected.right);
 }
 
-TEST(TolvaneRender, NoTimeTurnsHostSyncOff)
+TEST(TolvaneRender, HostSyncFollowsTheTransportAndNoTimeTurnsItOff)
 {
-    if (!FactoryPatternsPresent() || !EngineRenders()) {
-        GTEST_SKIP() << "needs the factory pattern files and the sound engine";
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
     }
+    const std::string state = HostSyncedPatternZero();
     const std::string synced = Scratch("synced.fxp");
     const std::string unsynced = Scratch("unsynced.fxp");
-    RenderAudio("synced.wav", {"--preset", "0", "--seconds", "0.5", "--save-state", synced});
-    RenderAudio("unsynced.wav", {"--preset", "0", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
-    ASSERT_EQ(FileBytes(synced).size(), 100060u);
-    ASSERT_EQ(FileBytes(unsynced).size(), 100060u);
-    EXPECT_EQ(FileBytes(synced)[kHostSync], 1) << "factory pattern 0 follows the host";
-    EXPECT_EQ(FileBytes(unsynced)[kHostSync], 0);
+    RenderAudio("synced.wav", {"--state", state, "--bpm", "97", "--seconds", "0.5", "--save-state", synced});
+    RenderAudio("unsynced.wav", {"--state", state, "--bpm", "97", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
+    const auto syncedBytes = FileBytes(synced);
+    const auto unsyncedBytes = FileBytes(unsynced);
+    ASSERT_EQ(syncedBytes.size(), 100060u);
+    ASSERT_EQ(unsyncedBytes.size(), 100060u);
+    float bpm = 0;
+    std::memcpy(&bpm, &syncedBytes[kBpm], sizeof bpm);
+    EXPECT_EQ(syncedBytes[kHostSync], 1);
+    EXPECT_EQ(bpm, 97.0f) << "the plug-in took the transport's tempo";
+    EXPECT_EQ(unsyncedBytes[kHostSync], 0);
+    float ownBpm = 0;
+    std::memcpy(&ownBpm, &FileBytes(state)[kBpm], sizeof ownBpm);
+    std::memcpy(&bpm, &unsyncedBytes[kBpm], sizeof bpm);
+    EXPECT_EQ(bpm, ownBpm) << "without time information the pattern keeps its own tempo";
 }
 
 TEST(TolvaneRender, MidiControlChangeActsAtItsSample)

@@ -83,7 +83,9 @@ struct WavFile {
     {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            if (!bytes.empty()) {
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+            }
             std::fclose(file);
         }
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/base_dll.h"
-#include "tests/midi/recording_editor.h"
+#include "tests/support/recording_editor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/base_dll.h"
 #include "tests/midi/midi_events.h"
-#include "tests/midi/recording_editor.h"
+#include "engine/editor_notifications.h"
 
 // Every allocation made by this test program is counted while the counting thread asks for it.
 namespace {
@@ -54,9 +54,16 @@ void operator delete[](void* p, std::size_t) noexcept
 namespace {
 
 // Counts notifications without allocating, as the real editor must.
-struct CountingEditor : RecordingEditor {
+struct CountingEditor : EditorNotifications {
     long notified = 0;
+    void AllExternalDataChanged() override {}
+    void setParameter(int, float) override {}
+    void BPMChanged() override {}
+    void HostSyncChanged() override {}
+    void PostError(const char*) override {}
     void NotifyMIDIAutomate(int) override { ++notified; }
+    void ShowError(const char*) override {}
+    void BrowseWav(Wav&, char*) override {}
 };
 
 TEST(MidiAllocation, TheMidiPathAllocatesNothing)

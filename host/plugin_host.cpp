@@ -45,29 +45,33 @@ constexpr int32_t kTimeFlagsKept = kVstNanosValid | kVstPpqPosValid | kVstTempoV
 
 void PluginHost::SetTransportFrame(long long frame)
 {
-    framesPlayed = frame;
-}
-
-const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
-{
     const double beatsPerSample = tempo / (60.0 * sampleRate);
-    const double ppq = startBeat + static_cast<double>(framesPlayed) * beatsPerSample;
-    const double samplePos = startBeat / beatsPerSample + static_cast<double>(framesPlayed);
+    const double ppq = startBeat + static_cast<double>(frame) * beatsPerSample;
     const double beatsPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
     timeInfo = VstTimeInfo{};
-    timeInfo.samplePos = samplePos;
+    timeInfo.samplePos = startBeat / beatsPerSample + static_cast<double>(frame);
     timeInfo.sampleRate = sampleRate;
-    timeInfo.nanoSeconds = samplePos / sampleRate * 1e9;
+    timeInfo.nanoSeconds = timeInfo.samplePos / sampleRate * 1e9;
     timeInfo.ppqPos = ppq;
     timeInfo.tempo = tempo;
     timeInfo.barStartPos = std::floor(ppq / beatsPerBar) * beatsPerBar;
     timeInfo.timeSigNumerator = timeSigNumerator;
     timeInfo.timeSigDenominator = timeSigDenominator;
-    // The record always holds everything this host knows; the flags say which of it was asked for.
-    timeInfo.flags = kVstTransportPlaying | (requestedFlags & kTimeFlagsKept) | (transportMoved ? kVstTransportChanged : 0);
-    transportMoved = false;
+    timeInfo.flags = kVstTransportPlaying | kTimeFlagsKept;
+    followsTransport = true;
+}
+
+const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
+{
     ++timeRequests;
-    return &timeInfo;
+    if (!followsTransport) {
+        return &timeInfo;
+    }
+    // The record holds everything the transport knows; the flags say which of it was asked for.
+    answer = timeInfo;
+    answer.flags = kVstTransportPlaying | (requestedFlags & kTimeFlagsKept) | (transportMoved ? kVstTransportChanged : 0);
+    transportMoved = false;
+    return &answer;
 }
 
 intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

@@ -17,7 +17,8 @@ public:
     virtual intptr_t HostCall(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     // Moves the transport to the first frame of the next block, counted from the start of playing
-    // at startBeat; the reported positions follow from the tempo.
+    // at startBeat: fills timeInfo from the tempo, and from then on getTime answers with the
+    // validity flags that the plug-in asks for.
     void SetTransportFrame(long long frame);
 
     double sampleRate = 44100.0;
@@ -28,6 +29,7 @@ public:
     int32_t timeSigNumerator = 4;
     int32_t timeSigDenominator = 4;
     int32_t processLevel = 0;  // answered to getCurrentProcessLevel: 0 unknown, 2 realtime, 4 offline
+    VstTimeInfo timeInfo{};  // what getTime answers; set by hand when no transport runs
 
     struct Automation {
         int32_t index;
@@ -40,8 +42,8 @@ public:
 private:
     const VstTimeInfo* AnswerTime(int32_t requestedFlags);
 
-    VstTimeInfo timeInfo{};
-    long long framesPlayed = 0;
+    VstTimeInfo answer{};
+    bool followsTransport = false;
     bool transportMoved = true;  // reported once as TransportChanged
 };
 

@@ -1,6 +1,6 @@
-// Whole-program rendering: tolvane-render playing 60 seconds of factory pattern 0 with all four
-// sounds up, as a user runs it; and the plug-in's start-up (instance creation, which reads the 16
-// factory pattern files) through the host's loader.
+// Whole-program rendering: tolvane-render playing 60 seconds of factory pattern 0, whose groove
+// uses all four sounds, as a user runs it; and the plug-in's start-up (instance creation, which
+// reads the 16 factory pattern files) through the host's loader.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -45,9 +45,6 @@ void BM_RenderSixtySecondsOfPatternZero(benchmark::State& state)
         arguments.insert(arguments.end(), {"--preset", "0"});
     } else {
         state.SetLabel("factory pattern files missing: default state");
-    }
-    for (const char* level : {"6=0.8", "17=0.8", "28=0.8", "39=0.8"}) {  // the four sounds' levels
-        arguments.insert(arguments.end(), {"--set", level});
     }
     arguments.push_back(output);
     long peakKilobytes = 0;

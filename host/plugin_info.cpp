@@ -53,9 +53,10 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
     out << "parameters (index, name, value, display, label):\n";
     for (int32_t i = 0; i < effect->numParams; ++i) {
         out << "  " << std::right << std::setw(3) << i << "  " << std::left << std::setw(16) << plugin.ParameterName(i)
-            << std::fixed << std::setprecision(6) << plugin.GetParameter(i) << "  " << std::setw(10)
-            << plugin.DispatchText(effGetParamDisplay, i) << plugin.DispatchText(effGetParamLabel, i) << "\n";
+            << std::fixed << std::setprecision(6) << plugin.GetParameter(i) << "  " << std::setw(16)
+            << plugin.DispatchText(effGetParamDisplay, i) << " " << plugin.DispatchText(effGetParamLabel, i) << "\n";
     }
+    out << std::defaultfloat;
 }
 
 void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, std::ostream& out)

@@ -58,6 +58,18 @@ std::string Decibels(double level)
     return text;
 }
 
+// Where the pattern's tempo came from: a pattern without host sync keeps its own.
+std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
+{
+    char text[64];
+    if (grid.hostSync && !options.noTime) {
+        std::snprintf(text, sizeof text, "following the host at %g BPM", options.bpm);
+    } else {
+        std::snprintf(text, sizeof text, "at its own %g BPM", grid.bpm);
+    }
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -166,7 +178,7 @@ int main(int argc, char** argv)
         std::string title = std::filesystem::path(options.output).filename().string() + "  " +
                             plugin->DispatchText(effGetEffectName);
         if (hasGrid) {
-            title += "  pattern \"" + grid.name + "\"";
+            title += "  pattern \"" + grid.name + "\"  " + PatternTempo(grid, options);
         }
         const bool drawn = plot.Write(options.plotPath, title, timeline, hasGrid ? &grid : nullptr, error);
         WaveformPlot::ReleaseCaches();
@@ -179,11 +191,19 @@ int main(int argc, char** argv)
                     static_cast<double>(job.frames) / options.sampleRate, options.sampleRate,
                     AudioFileWriter::DepthName(depth));
         std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+        if (hasGrid) {
+            std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", grid.name.c_str(), grid.beats, grid.stepsPerBeat,
+                        PatternTempo(grid, options).c_str());
+        }
         if (plotting) {
             std::printf("%s: waveform%s\n", options.plotPath.c_str(), hasGrid ? " with the pattern's step grid" : "");
         }
         if (!options.saveStatePath.empty()) {
             std::printf("%s: final state\n", options.saveStatePath.c_str());
+        }
+        if (!host.automation.empty() || !host.editBrackets.empty()) {
+            std::printf("the plug-in reported %zu parameter changes and %zu edit brackets\n", host.automation.size(),
+                        host.editBrackets.size() / 2);
         }
     }
     return kExitOk;

@@ -17,25 +17,7 @@
 #include "engine/editor_notifications.h"
 #include "engine/legacy_state.h"
 #include "presets/factory_sounds.h"
-
-struct RecordingEditor : EditorNotifications {
-    std::vector<std::string> errors;
-    int refreshes = 0;
-    struct WavRequest {
-        Wav* slot;
-        std::string path;
-    };
-    std::vector<WavRequest> wavRequests;
-
-    void AllExternalDataChanged() override { ++refreshes; }
-    void setParameter(int, float) override {}
-    void BPMChanged() override {}
-    void HostSyncChanged() override {}
-    void PostError(const char*) override {}
-    void NotifyMIDIAutomate(int) override {}
-    void ShowError(const char* text) override { errors.emplace_back(text); }
-    void BrowseWav(Wav& slot, char* path) override { wavRequests.push_back({&slot, path}); }
-};
+#include "tests/support/recording_editor.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -181,11 +181,13 @@ void CDrawContext::drawPoint(const CPoint& point, const CColor& colour)
 
 void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
 {
-    // Odd widths are centred on pixel centres so that straight lines stay one pixel sharp.
+    // Odd widths are centred on pixel centres across the line, so that straight lines cover whole
+    // pixels from the first point up to (not including) the last.
     const bool odd = std::fmod(std::round(lineWidth), 2.0) == 1.0;
-    const CCoord shift = odd ? 0.5 : 0;
-    cairo_move_to(cr, from.x + shift, from.y + shift);
-    cairo_line_to(cr, to.x + shift, to.y + shift);
+    const CCoord shiftX = odd && from.x == to.x ? 0.5 : odd && from.y != to.y ? 0.5 : 0;
+    const CCoord shiftY = odd && from.y == to.y ? 0.5 : odd && from.x != to.x ? 0.5 : 0;
+    cairo_move_to(cr, from.x + shiftX, from.y + shiftY);
+    cairo_line_to(cr, to.x + shiftX, to.y + shiftY);
     strokeCurrentPath();
 }
 

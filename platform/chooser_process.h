@@ -20,6 +20,7 @@ public:
     // Reads what the program wrote so far; true once it has exited and all output is in.
     bool poll();
     bool running() const { return child > 0; }
+    pid_t pid() const { return child; }
     const std::string& output() const { return collected; }
     // The exit status once poll() said it ended; -1 when it died by a signal.
     int exitStatus() const { return status; }

@@ -15,6 +15,8 @@ CNewFileSelector::TestChooser& testChooser()
 constexpr const char* kNoChooserMessage = "No file chooser found: install zenity or kdialog to open and save files.";
 }
 
+const IdStringPtr CNewFileSelector::kSelectEndMessage = "CNewFileSelector Select End Message";
+
 CFileExtension::CFileExtension(const char* description, const char* extension, const char* mimeType,
                                int32_t macType, const char* uti)
     : description(description ? description : ""),

@@ -37,7 +37,8 @@ class CNewFileSelector : public CBaseObject {
 public:
     enum Style { kSelectFile = 0, kSelectSaveFile, kSelectDirectory };
 
-    static constexpr IdStringPtr kSelectEndMessage = "CNewFileSelector Select End Message";
+    // Compared by address, like every toolkit message: one object for the whole program.
+    static const IdStringPtr kSelectEndMessage;
 
     // Null without a frame.
     static CNewFileSelector* create(CFrame* frame, Style style = kSelectFile);

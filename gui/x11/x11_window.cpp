@@ -6,8 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
+
+#include <cmath>
 
 namespace {
 int32_t modifiersOf(unsigned int state)
@@ -103,34 +104,47 @@ std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int he
     }
     const int screen = DefaultScreen(display);
     const Window parentWindow = parent ? static_cast<Window>(parent) : RootWindow(display, screen);
-    const Window window = XCreateSimpleWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height), 0, 0, 0);
-    return std::unique_ptr<X11Window>(new X11Window(display, window, width, height));
+    // A 24-bit true-colour window whatever the host's window is, since the back buffer is in that
+    // layout; its own colormap lets it sit in a parent of another depth.
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &visual)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixmap = None;
+    const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, 24, InputOutput, visual.visual,
+                                        CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
+    // No server-side background (None): the server never clears what the back buffer will cover.
+    auto created = std::unique_ptr<X11Window>(new X11Window(display, window, width, height));
+    created->colormap = attributes.colormap;
+    return created;
 }
 
 X11Window::X11Window(Display* display, unsigned long newWindow, int newWidth, int newHeight)
     : connection(display), window(newWindow), width(newWidth), height(newHeight)
 {
-    // No server-side background: the server never clears what the back buffer is about to cover.
-    XSetWindowBackgroundPixmap(connection, window, None);
     XSelectInput(connection, window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                      LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XMapWindow(connection, window);
-    const int screen = DefaultScreen(connection);
-    front = cairo_xlib_surface_create(connection, window, DefaultVisual(connection, screen), width, height);
+    gc = XCreateGC(connection, window, 0, nullptr);
     back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     XFlush(connection);
 }
 
 X11Window::~X11Window()
 {
-    cairo_surface_destroy(front);
     cairo_surface_destroy(back);
+    XFreeGC(connection, static_cast<GC>(gc));
     if (handCursor) {
         XFreeCursor(connection, handCursor);
     }
     XDestroyWindow(connection, window);
+    XFreeColormap(connection, colormap);
     XCloseDisplay(connection);
 }
 
@@ -190,17 +204,37 @@ void X11Window::processEvents(CFrame& frame)
 
 void X11Window::present(const std::vector<CRect>& rects)
 {
+    // The back buffer's 32-bit pixels are the layout of a 24-bit true-colour visual, so its
+    // rectangles go to the window as they are.
     cairo_surface_flush(back);
-    cairo_t* cr = cairo_create(front);
-    for (const CRect& rect : rects) {
-        cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(back));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = cairo_image_surface_get_stride(back);
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0x00ff00;
+    image.blue_mask = 0x0000ff;
+    if (!XInitImage(&image)) {
+        return;
     }
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, back, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(front);
+    for (const CRect& rect : rects) {
+        const CRect clipped = rect.intersected(CRect(0, 0, width, height));
+        if (clipped.isEmpty()) {
+            continue;
+        }
+        const int x = static_cast<int>(clipped.left);
+        const int y = static_cast<int>(clipped.top);
+        XPutImage(connection, window, static_cast<GC>(gc), &image, x, y, x, y,
+                  static_cast<unsigned>(std::ceil(clipped.right) - x), static_cast<unsigned>(std::ceil(clipped.bottom) - y));
+    }
     XFlush(connection);
 }
 
@@ -209,7 +243,6 @@ void X11Window::resize(int newWidth, int newHeight)
     width = newWidth;
     height = newHeight;
     XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    cairo_xlib_surface_set_size(front, width, height);
     cairo_surface_t* resized = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(resized);
     cairo_set_source_surface(cr, back, 0, 0);

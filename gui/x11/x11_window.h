@@ -33,8 +33,9 @@ private:
     Display* connection;
     unsigned long window;
     unsigned long handCursor = 0;
+    unsigned long colormap = 0;
+    void* gc = nullptr;
     cairo_surface_t* back = nullptr;
-    cairo_surface_t* front = nullptr;
     int width;
     int height;
 };

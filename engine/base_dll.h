@@ -67,6 +67,28 @@ public:
     EditorNotifications* GetEditorNotifications() const { return Editor; }
 
 private:
+    // Loads the WAV oscillators of sound s: through the editor, which asks for a missing file, else directly.
+    void LoadSoundWavs(int s);
+    // Traces the text and shows it in the editor, when there is one.
+    void ShowError(const char* text);
+
+    // Audio thread: the block once the state guard is held, and its block-start steps (process.cpp).
+    void process(float** inputs, float** outputs, int32_t frames);
+    void TakeMIDIMapChanges();
+    void SyncToHost(const PatternData_v2& pattern);
+    void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
+
+    // Audio thread: one sample of sounding voice s from the input frame fed into the voices,
+    // and its stages in rendering order (voice.cpp).
+    void RenderVoice(const float* input, int s, float& left, float& right);
+    void UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData& voice);
+    void PutFeedBackedInputIntoOutputAccum(float* accumulator, const float* input, InternalSoundData& voice,
+                                           const SoundData_v2& sound);
+    void AddCombFilterValue(float* accumulator, InternalSoundData& voice, const SoundData_v2& sound, int delay);
+    void AddOscillatorValue(float* accumulator, int s, float frequency, const SoundData_v2& sound,
+                            InternalSoundData& voice);
+    float GetOsc(int type, float phase, float a, int s, int oscillator, int channel);
+
     CPresets* Presets = nullptr;
     ExternalStateData_v2 ExternalState;
     InternalStateData InternalState;

@@ -1,10 +1,169 @@
-#include "engine/base_dll.h"
+// The audio callback: step clock, triggering, the voices and the dry/wet blend.
+// Audio thread only; nothing here allocates, locks or waits.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
-// PLACEHOLDER until the sound engine lands: passes the input through.
-void BaseDLL::processReplacing(float** inputs, float** outputs, int32_t frames)
+#include "engine/base_dll.h"
+#include "engine/denormals.h"
+#include "engine/dsp_util.h"
+#include "engine/trace.h"
+
+namespace {
+
+constexpr int32_t kHostTimeFlags = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;
+constexpr const char* kHostSyncError = "Host syncronisation is not supported\nby this host application!";
+
+// While a loader replaces the state the block carries the input alone.
+void PassDry(float** inputs, float** outputs, int32_t frames, int32_t lastInput)
 {
     for (int32_t i = 0; i < frames; ++i) {
-        outputs[0][i] = inputs[0][i];
-        outputs[1][i] = inputs[1][i];
+        const float left = inputs[0][i];
+        const float right = inputs[lastInput][i];
+        outputs[0][i] = left;
+        outputs[1][i] = right;
     }
+}
+
+// A sample that is not finite would stay in the feedback memory for ever.
+float VoiceInput(float sample)
+{
+    return std::isfinite(sample) ? sample : 0.0f;
+}
+
+}  // namespace
+
+void BaseDLL::processReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    AudioThreadScope audioThread;
+    DenormalScope denormals;
+    if (!IsResumed) {
+        resume();
+    }
+    if (!Guard.TryEnterAudio()) {
+        PassDry(inputs, outputs, frames, NumInputs - 1);
+        return;
+    }
+    process(inputs, outputs, frames);
+    Guard.LeaveAudio();
+}
+
+void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
+{
+    const PatternData_v2& blockPattern = ExternalState.getPattern();
+    const int length = blockPattern.Length();
+    bool anySolo = false;
+    for (const SoundData_v2& sound : ExternalState.Sounds) {
+        anySolo = anySolo || sound.Solo;
+    }
+    TakeMIDIMapChanges();
+    if (ExternalState.Sequencer.HostSync) {
+        SyncToHost(blockPattern);
+    }
+
+    double p = InternalState.Position;
+    for (int32_t i = 0; i < frames; ++i) {
+        PollForMIDIAutomation(i);
+        const PatternData_v2& pattern = ExternalState.getPattern();
+        // Both channels are read before either output is written, so in-place buffers work.
+        const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
+        const float voiceInput[2] = {VoiceInput(dry[0]), VoiceInput(dry[1])};
+
+        // Step clock: the next step's shuffled start is reached, or the position wrapped back.
+        const int c = InternalState.CurrentStep;
+        const bool entered = (c < length - 1 && p >= InternalState.GetShuffle(c + 1)) || static_cast<double>(c) > p;
+        const int step = entered ? (c + 1 >= length ? 0 : c + 1) : c;
+
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int s = 0; s < kNumSounds; ++s) {
+            const SoundData_v2& sound = ExternalState.Sounds[s];
+            InternalSoundData& voice = InternalState.Sounds[s];
+            if (entered && pattern.Steps[s][step] && !sound.Mute && (sound.Solo || !anySolo)) {
+                TriggerVoice(sound, voice, step);
+            }
+            if (voice.Remaining > 0) {
+                float voiceLeft, voiceRight;
+                RenderVoice(voiceInput, s, voiceLeft, voiceRight);
+                left += voiceLeft;
+                right += voiceRight;
+                if (--voice.Remaining == 0) {
+                    voice.StopNote();
+                }
+            }
+        }
+
+        const float dryWet = ExternalState.DryWet;
+        const float wet = dryWet * ExternalState.OutLevel;
+        outputs[0][i] = left * wet + dry[0] * (1.0f - dryWet);
+        outputs[1][i] = right * wet + dry[1] * (1.0f - dryWet);
+
+        InternalState.CurrentStep = step;
+        // Measured from the block start, in double precision, so the tempo is the same at any block size.
+        p = InternalState.Position + static_cast<double>(i + 1) * ExternalState.Sequencer.BPM * pattern.StepsPerBeat /
+                                         (60.0 * sampleRate);
+        if (p > length) {
+            p -= length;
+        }
+    }
+    InternalState.Position = p;
+}
+
+void BaseDLL::TakeMIDIMapChanges()
+{
+    std::atomic_ref<bool> changed(ExternalState.MIDIMap.Changed);
+    if (changed.load(std::memory_order_relaxed) && changed.exchange(false, std::memory_order_acquire)) {
+        ExternalState.MIDIMap.CompileInternalMap(&InternalState.MIDIMap);
+    }
+}
+
+void BaseDLL::SyncToHost(const PatternData_v2& pattern)
+{
+    const VstTimeInfo* time = getTimeInfo(kHostTimeFlags);
+    if (!time || (time->flags & kHostTimeFlags) == 0) {
+        ExternalState.Sequencer.HostSync = false;
+        if (Editor) {
+            Editor->HostSyncChanged();
+            if (SuppressHostSyncError) {
+                SuppressHostSyncError = false;
+            } else {
+                Editor->PostError(kHostSyncError);
+            }
+        }
+        return;
+    }
+    // A tempo or position that is not a number keeps what is in force.
+    if (std::isfinite(time->tempo)) {
+        const float tempo = static_cast<float>(std::clamp(time->tempo, 30.0, 250.0));
+        if (tempo != ExternalState.Sequencer.BPM) {
+            ExternalState.Sequencer.BPM = tempo;
+            if (Editor) {
+                Editor->BPMChanged();
+            }
+        }
+    }
+    if (std::isfinite(time->ppqPos)) {
+        // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
+        const double beats = pattern.Beats;
+        double beat = time->ppqPos - beats * std::floor(time->ppqPos / beats);
+        if (!(beat >= 0.0 && beat < beats)) {
+            beat = 0.0;
+        }
+        InternalState.Position = beat * pattern.StepsPerBeat;
+    }
+}
+
+void BaseDLL::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step)
+{
+    if (voice.Remaining > 0) {
+        voice.DeclickCount = static_cast<int32_t>(0.01f * sampleRate);
+        for (InternalEnvelopeData& follower : voice.Envelopes) {
+            follower.DeclickStart = follower.Value;
+        }
+    }
+    voice.StopNote();
+    voice.TriggerStep = step;
+    voice.NoteLength =
+        static_cast<int32_t>(static_cast<float>(sound.Length) * 0.06f * sampleRate / ExternalState.Sequencer.BPM) + 1;
+    voice.Remaining = voice.NoteLength;
 }

@@ -64,6 +64,10 @@ InternalStateData::InternalStateData() : HasCopy(false)
     for (int i = 0; i < kMaxSteps; ++i) {
         ShuffleLookup[i] = static_cast<float>(i);
     }
+    // Distinct noise per voice, so that sounds triggered together do not add up coherently.
+    for (int s = 0; s < kNumSounds; ++s) {
+        Sounds[s].NoiseState = 0x9E3779B9u * static_cast<uint32_t>(s + 1);
+    }
 }
 
 void InternalStateData::Reset()

@@ -8,6 +8,13 @@ class StateGuard;
 
 constexpr int32_t kMaxWavFrames = 176400;
 
+// What a failed Load reports, one text per check.
+extern const char* const kWavInvalidFile;
+extern const char* const kWavCompressed;
+extern const char* const kWavBadChannels;
+extern const char* const kWavBadBits;
+extern const char* const kWavNoDataTag;
+
 class Wav {
 public:
     Wav();
@@ -18,8 +25,10 @@ public:
     // The guard under which a new sample replaces the playing one; none in a lone slot.
     void SetGuard(StateGuard* stateGuard) { guard = stateGuard; }
 
-    // Host or GUI thread: true when a sample was read and installed. A failure leaves the slot as it was
-    // and, when failure is given, points it at the text of the check that failed.
+    // Host or GUI thread, never while holding the guard (the swap takes it): true when a sample
+    // was read and installed. A failure leaves the slot as it was and, when failure is given,
+    // points it at the text of the check that failed, or at null when the file cannot be opened.
+    // A file that ends inside its data loads with the missing frames silent.
     bool Load(const char* path, const char** failure = nullptr);
 
     // Read by the audio thread only while Loaded.

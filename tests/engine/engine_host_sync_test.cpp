@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/engine/engine_harness.h"
+
+namespace {
+
+constexpr int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const char* const kSyncError = "Host syncronisation is not supported\nby this host application!";
+
+// 16384 Hz and a 240 BPM host: a beat is 4096 samples, a step of a 4-step beat 1024.
+class HostSync : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<EngineHarness>(16384.0f);
+        engine->plugin->SetEditorNotifications(&editor);
+        engine->State().Sequencer.HostSync = true;
+        engine->Shape(4, 4);
+        engine->time.flags = kTimeFlags;
+        engine->time.tempo = 240.0;
+    }
+    void TearDown() override { engine->plugin->SetEditorNotifications(nullptr); }
+
+    EditorCalls editor;
+    std::unique_ptr<EngineHarness> engine;
+};
+
+}  // namespace
+
+TEST_F(HostSync, PositionAndTempoFollowTheHost)
+{
+    engine->time.ppqPos = 5.5;  // bar 2, beat 1.5: step 6 of the pattern
+    engine->Run(1);
+    EXPECT_EQ(engine->State().Sequencer.BPM, 240.0f);
+    EXPECT_EQ(editor.bpmChanged, 1);
+    EXPECT_DOUBLE_EQ(engine->Voices().Position, 6.0 + 1.0 / 1024);
+    engine->time.ppqPos = 2.0;
+    engine->Run(1);
+    EXPECT_DOUBLE_EQ(engine->Voices().Position, 8.0 + 1.0 / 1024);
+    EXPECT_EQ(editor.bpmChanged, 1);
+    EXPECT_EQ(engine->timeRequests, 2);
+    EXPECT_TRUE(engine->State().Sequencer.HostSync);
+    EXPECT_TRUE(editor.errors.empty());
+}
+
+TEST_F(HostSync, TempoIsLimitedAndANumberIsRequired)
+{
+    const struct {
+        double host;
+        float used;
+    } cases[] = {{300, 250}, {20, 30}, {0, 30}, {-5, 30}, {10000, 250}, {1e300, 250}, {kNaN, 250}, {97.5, 97.5f}};
+    for (const auto& c : cases) {
+        engine->time.tempo = c.host;
+        engine->Run(1);
+        EXPECT_EQ(engine->State().Sequencer.BPM, c.used) << c.host;
+    }
+}
+
+TEST_F(HostSync, AnUnusablePositionLetsTheClockRunOn)
+{
+    engine->time.ppqPos = 1.0;
+    engine->Run(1);
+    for (double bad : {kNaN, std::numeric_limits<double>::infinity()}) {
+        const double before = engine->Voices().Position;
+        engine->time.ppqPos = bad;
+        engine->Run(64);
+        EXPECT_DOUBLE_EQ(engine->Voices().Position, before + 64.0 / 1024);
+    }
+}
+
+TEST_F(HostSync, PreRollStaysOnTheBeatGrid)
+{
+    // One beat before zero: the last beat of the pattern, then step 0 exactly at zero.
+    engine->State().getPattern().Steps[0][0] = true;
+    engine->State().getPattern().Steps[0][13] = true;
+    engine->State().getPattern().Steps[0][15] = true;
+    engine->Sound(0).Length = 100;
+    std::vector<int> onsets;
+    const InternalSoundData& voice = engine->Voices().Sounds[0];
+    for (int i = 0; i < 2 * 4096; ++i) {
+        engine->time.ppqPos = -1.0 + i / 4096.0;
+        engine->Run(1);
+        if (voice.Remaining == voice.NoteLength - 1) {
+            onsets.push_back(i);
+        }
+    }
+    // Frame 0 catches up from the reset to step 12 (step 0 plays there); then the grid.
+    const std::vector<int> expected = {0, 1024, 3072, 4096};
+    EXPECT_EQ(onsets, expected);
+}
+
+TEST_F(HostSync, LostSyncSwitchesOffOnceWithOneError)
+{
+    for (bool givesTime : {false, true}) {
+        editor = EditorCalls();
+        engine->State().Sequencer.HostSync = true;
+        engine->State().Sequencer.BPM = 133.0f;
+        engine->givesTime = givesTime;
+        engine->time.flags = kVstTransportPlaying | kVstBarsValid;  // none of the three asked for
+        const int requests = engine->timeRequests;
+        engine->Run(512);
+        EXPECT_FALSE(engine->State().Sequencer.HostSync);
+        EXPECT_EQ(editor.hostSyncChanged, 1);
+        ASSERT_EQ(editor.errors.size(), 1u);
+        EXPECT_EQ(editor.errors[0], kSyncError);
+        engine->Run(512);
+        engine->Run(512);
+        EXPECT_EQ(engine->timeRequests, requests + 1);
+        EXPECT_EQ(editor.hostSyncChanged, 1);
+        EXPECT_EQ(editor.errors.size(), 1u);
+        EXPECT_EQ(engine->State().Sequencer.BPM, 133.0f);
+    }
+}
+
+TEST_F(HostSync, WithoutAnEditorSyncStillSwitchesOff)
+{
+    engine->plugin->SetEditorNotifications(nullptr);
+    engine->givesTime = false;
+    engine->Run(64);
+    EXPECT_FALSE(engine->State().Sequencer.HostSync);
+}
+
+TEST_F(HostSync, OffMeansTheHostIsNotAsked)
+{
+    engine->State().Sequencer.HostSync = false;
+    engine->Run(512);
+    engine->Run(512);
+    EXPECT_EQ(engine->timeRequests, 0);
+    EXPECT_EQ(engine->State().Sequencer.BPM, 120.0f);
+}

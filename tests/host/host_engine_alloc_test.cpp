@@ -1,0 +1,190 @@
+// Counts every call into the allocation functions made on the audio thread while the loaded
+// module processes: the executable's malloc family and operator new replace the library's for
+// the whole process, the module included. Not in the sanitizer build, whose runtime owns malloc.
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "tests/engine/engine_support.h"
+#include "tests/host/host_engine_support.h"
+
+#ifndef TOLVANE_SANITIZE
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* pointer);
+}
+
+namespace {
+
+__attribute__((tls_model("initial-exec"))) thread_local bool counting = false;
+__attribute__((tls_model("initial-exec"))) thread_local long allocationCalls = 0;
+
+void Count()
+{
+    if (counting) {
+        ++allocationCalls;
+    }
+}
+
+// Counts the calls made on this thread during its lifetime.
+class CountScope {
+public:
+    CountScope() { counting = true; }
+    ~CountScope() { counting = false; }
+};
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size)
+{
+    Count();
+    return __libc_realloc(pointer, size);
+}
+void free(void* pointer)
+{
+    if (pointer) {
+        Count();
+    }
+    __libc_free(pointer);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** pointer, size_t alignment, size_t size)
+{
+    Count();
+    *pointer = __libc_memalign(alignment, size);
+    return *pointer ? 0 : ENOMEM;
+}
+}
+
+void* operator new(size_t size)
+{
+    Count();
+    void* pointer = __libc_malloc(size ? size : 1);
+    if (!pointer) {
+        std::abort();
+    }
+    return pointer;
+}
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    Count();
+    return __libc_malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* pointer) noexcept
+{
+    free(pointer);
+}
+void operator delete[](void* pointer) noexcept
+{
+    free(pointer);
+}
+void operator delete(void* pointer, size_t) noexcept
+{
+    free(pointer);
+}
+void operator delete[](void* pointer, size_t) noexcept
+{
+    free(pointer);
+}
+
+TEST(EngineAllocation, TheCountSeesAllocations)
+{
+    long calls;
+    {
+        CountScope scope;
+        void* volatile pointer = std::malloc(16);
+        std::free(pointer);
+        delete new int(3);
+        calls = allocationCalls;
+    }
+    allocationCalls = 0;
+    EXPECT_EQ(calls, 4);
+}
+
+TEST(EngineAllocation, ProcessingAllocatesNothing)
+{
+    PluginHost host;
+    host.timeInfo.flags = kVstPpqPosValid | kVstTempoValid;
+    host.timeInfo.tempo = 128.0;
+    auto plugin = LoadEngine(host);
+    ASSERT_TRUE(plugin);
+    BaseDLL& instance = InstanceIn(*plugin);
+    ExternalStateData_v2& state = *instance.GetExternalState();
+    MakeEveryVoiceSound(state);
+    state.Sequencer.HostSync = true;
+    state.MIDIMap.Changed = true;
+
+    // WAV oscillators on two sounds, mono and stereo, longer than the test runs.
+    const auto folder = std::filesystem::path(TOLVANE_BINARY_DIR) / "test-home" / "host_engine_alloc";
+    std::filesystem::create_directories(folder);
+    for (int s = 0; s < 2; ++s) {
+        WavFile file;
+        file.channels = static_cast<uint16_t>(s + 1);
+        file.data.assign(static_cast<size_t>(kMaxWavFrames) * 2 * file.channels, 0x11);
+        const std::string path = (folder / ("sample" + std::to_string(s) + ".wav")).string();
+        file.Write(path);
+        ASSERT_TRUE(instance.GetInternalState()->Sounds[s].Wavs[0].Load(path.c_str()));
+        state.Sounds[s].OscType[0] = OSC_WAV;
+    }
+
+    Block block(512);
+    long calls;
+    int blocks = 0;
+    {
+        CountScope scope;
+        for (; blocks < 2000; ++blocks) {
+            host.timeInfo.ppqPos += 512 * 128.0 / 60.0 / 44100.0;
+            block.Process(plugin->Effect());
+        }
+        calls = allocationCalls;
+    }
+    allocationCalls = 0;
+    EXPECT_EQ(calls, 0) << "allocation calls in " << blocks << " blocks";
+    EXPECT_TRUE(state.Sequencer.HostSync);
+    EXPECT_FALSE(state.MIDIMap.Changed);
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_GT(instance.GetInternalState()->Sounds[s].Remaining, 0) << s;
+    }
+}
+
+#else
+
+TEST(EngineAllocation, ProcessingAllocatesNothing)
+{
+    GTEST_SKIP() << "the sanitizer runtime owns malloc";
+}
+
+#endif

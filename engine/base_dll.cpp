@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/trace.h"
+#include "presets/presets.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
@@ -20,7 +21,10 @@ BaseDLL::BaseDLL(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1,
     canProcessReplacing(true);
     setUniqueID(FourCharCode("Tlvn"));
     InternalState.SetGuard(&Guard);
+    Presets = CreatePresets();
     suspend();
+    DoTrace("BaseDLL::BaseDLL() load preset pattern");
+    LoadPresetPatternData(0);
     ShuffleTypeParam = static_cast<float>(ExternalState.getPattern().ShuffleType);
     DoTrace("BaseDLL::BaseDLL() done");
 }
@@ -28,6 +32,8 @@ BaseDLL::BaseDLL(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1,
 BaseDLL::~BaseDLL()
 {
     DoTrace("BaseDLL::~BaseDLL() start %p", static_cast<void*>(this));
+    delete Presets;
+    Presets = nullptr;
     DoTrace("BaseDLL::~BaseDLL() done %p", static_cast<void*>(this));
 }
 

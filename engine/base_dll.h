@@ -67,6 +67,11 @@ public:
     EditorNotifications* GetEditorNotifications() const { return Editor; }
 
 private:
+    // Loads the WAV oscillators of sound s: through the editor, which asks for a missing file, else directly.
+    void LoadSoundWavs(int s);
+    // Traces the text and shows it in the editor, when there is one.
+    void ShowError(const char* text);
+
     // Audio thread: the block once the state guard is held, and its block-start steps (process.cpp).
     void process(float** inputs, float** outputs, int32_t frames);
     void TakeMIDIMapChanges();

@@ -1,21 +1,294 @@
-#include "engine/base_dll.h"
+#include <cstdio>
+#include <cstring>
 
-// PLACEHOLDER until the parameters land.
-void BaseDLL::setParameter(int32_t, float) {}
-float BaseDLL::getParameter(int32_t)
+#include "engine/base_dll.h"
+#include "engine/dsp_util.h"
+#include "engine/trace.h"
+#include "platform/integer_text.h"
+
+namespace {
+
+constexpr int kFloatTextLength = 8;
+constexpr int kNameCapacity = 16;  // the longest name, "Snd1 Oscillator", and its terminator
+constexpr int kHighestPitch = 119;
+
+const char* const kGlobalNames[kNumGlobalParams] = {"Input Lvl",   "dry<->wet",   "Output Lvl",
+                                                    "Shuffle typ", "Shuffle val", "Pattern"};
+const char* const kGlobalLabels[kNumGlobalParams] = {"dB", "", "dB", "", "%", ""};
+
+const char* const kFieldNames[kNumSoundParams] = {"Level",  "Pan",        "Pan Env",  "Pitch", "Pitch Env", "Filter",
+                                                  "Length", "Oscillator", "FeedBack", "Comb",  "Compress."};
+const char* const kFieldLabels[kNumSoundParams] = {"dB",         "",   "%", "", "semitones", "%",
+                                                   "beat/1000s", "dB", "%", "%", "%"};
+
+const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+bool IsParameter(int32_t index)
 {
-    return 0.0f;
+    return index >= 0 && index < kNumParams;
 }
-void BaseDLL::getParameterName(int32_t, char* text)
+
+// Hosts send 0..1; anything else, NaN included, is brought to the nearest end first.
+float ToUnitRange(float value)
+{
+    if (!(value >= 0.0f)) {
+        return 0.0f;
+    }
+    return value > 1.0f ? 1.0f : value;
+}
+
+SoundData_v2& SoundOf(ExternalStateData_v2& state, int32_t index)
+{
+    return state.Sounds[SoundRecordOf(index)];
+}
+
+// Integer display, held to the field's range so that no stored value can make a longer text.
+void IntegerText(int value, int low, int high, char* text)
+{
+    myitoa(MYMAX(low, MYMIN(high, value)), text);
+}
+
+// Note name and octave, such as C#1; held to 0..119 so that no pitch indexes outside the names.
+void NoteText(int pitch, char* text)
+{
+    const int note = MYMAX(0, MYMIN(kHighestPitch, pitch));
+    std::strcpy(text, kNoteNames[note % 12]);
+    myitoa(note / 12, text + std::strlen(text));
+}
+
+// float2string leaves the buffer alone for values it cannot write.
+void FloatText(float value, char* text)
 {
     *text = 0;
+    AudioEffect::float2string(value, text, kFloatTextLength);
 }
-void BaseDLL::getParameterDisplay(int32_t, char* text)
+
+void DecibelText(float value, char* text)
 {
     *text = 0;
+    AudioEffect::dB2string(value, text, kFloatTextLength);
 }
-void BaseDLL::getParameterLabel(int32_t, char* text)
+
+}  // namespace
+
+void BaseDLL::setParameter(int32_t index, float value)
 {
-    *text = 0;
+    DoTrace("BaseDLL::setParameter() start index = %d, value = %f", index, static_cast<double>(value));
+    if (IsParameter(index)) {
+        const float v = ToUnitRange(value);
+        PatternData_v2& pattern = ExternalState.getPattern();
+        if (index < kNumGlobalParams) {
+            switch (index) {
+            case 0:
+                ExternalState.InLevel = 2.0f * v;
+                break;
+            case 1:
+                ExternalState.DryWet = v;
+                break;
+            case 2:
+                ExternalState.OutLevel = 2.0f * v;
+                break;
+            case 3:
+                ShuffleTypeParam = v;
+                pattern.ShuffleType = static_cast<int32_t>(v);
+                InternalState.GenerateShuffleLookup(pattern);
+                break;
+            case 4:
+                pattern.ShuffleAmount = v;
+                InternalState.GenerateShuffleLookup(pattern);
+                break;
+            case 5:
+                SetPattern(v);
+                break;
+            }
+        } else {
+            SoundData_v2& sound = SoundOf(ExternalState, index);
+            switch (SoundFieldOf(index)) {
+            case LEVEL:
+                sound.Level = static_cast<int32_t>(100.0f * v);
+                break;
+            case PAN:
+                sound.Pan = static_cast<int32_t>(200.0f * v - 100.0f);
+                break;
+            case PAN_ENV:
+                sound.PanEnvAmount = static_cast<int32_t>(100.0f * v);
+                break;
+            case PITCH:
+                sound.Pitch = static_cast<int32_t>(119.0f * v);
+                break;
+            case PITCH_ENV:
+                sound.PitchEnvAmount = static_cast<int32_t>(48.0f * v);
+                break;
+            case FILTER:
+                sound.Filter = static_cast<int32_t>(100.0f * v);
+                break;
+            case LENGTH:
+                sound.Length = static_cast<int32_t>(4000.0f * v);
+                break;
+            case OSCILLATOR:
+                sound.OscLevel = static_cast<int32_t>(100.0f * v);
+                break;
+            case FEEDBACK:
+                sound.FeedBack = static_cast<int32_t>(99.0f * v);
+                break;
+            case COMB:
+                sound.Comb = static_cast<int32_t>(99.0f * v);
+                break;
+            case COMPRESS:
+                sound.Compress = static_cast<int32_t>(99.0f * v);
+                break;
+            }
+        }
+        if (Editor) {
+            Editor->setParameter(index, v);
+        }
+    }
+    DoTrace("BaseDLL::setParameter() done");
 }
-void BaseDLL::SetPattern(float) {}
+
+float BaseDLL::getParameter(int32_t index)
+{
+    TraceScope scope("getParameter");
+    DoTrace("BaseDLL::getParameter() start index = %d, %p", index, static_cast<void*>(this));
+    if (!IsParameter(index)) {
+        return 0.0f;
+    }
+    const PatternData_v2& pattern = ExternalState.getPattern();
+    switch (index) {
+    case 0:
+        return ExternalState.InLevel / 2.0f;
+    case 1:
+        return ExternalState.DryWet;
+    case 2:
+        return ExternalState.OutLevel / 2.0f;
+    case 3:
+        return ShuffleTypeParam;
+    case 4:
+        return pattern.ShuffleAmount;
+    case 5:
+        return static_cast<float>(ExternalState.CurrentPattern) / 31.0f;
+    }
+    const SoundData_v2& sound = SoundOf(ExternalState, index);
+    switch (SoundFieldOf(index)) {
+    case LEVEL:
+        return static_cast<float>(sound.Level) / 100.0f;
+    case PAN:
+        return (static_cast<float>(sound.Pan) + 100.0f) / 200.0f;
+    case PAN_ENV:
+        return static_cast<float>(sound.PanEnvAmount) / 100.0f;
+    case PITCH:
+        return static_cast<float>(sound.Pitch) / 119.0f;
+    case PITCH_ENV:
+        return static_cast<float>(sound.PitchEnvAmount) / 48.0f;
+    case FILTER:
+        return static_cast<float>(sound.Filter) / 100.0f;
+    case LENGTH:
+        return static_cast<float>(sound.Length) / 4000.0f;
+    case OSCILLATOR:
+        return static_cast<float>(sound.OscLevel) / 100.0f;
+    case FEEDBACK:
+        return static_cast<float>(sound.FeedBack) / 99.0f;
+    case COMB:
+        return static_cast<float>(sound.Comb) / 99.0f;
+    default:
+        return static_cast<float>(sound.Compress) / 99.0f;
+    }
+}
+
+void BaseDLL::SetPattern(float value)
+{
+    TraceScope scope("SetPattern");
+    const float v = ToUnitRange(value);
+    ExternalState.CurrentPattern = static_cast<int32_t>(v * 31.0f + 0.005f);
+    InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+}
+
+void BaseDLL::getParameterName(int32_t index, char* text)
+{
+    TraceScope scope("getParameterName");
+    *text = 0;
+    if (!IsParameter(index)) {
+        return;
+    }
+    if (index < kNumGlobalParams) {
+        std::strcpy(text, kGlobalNames[index]);
+        return;
+    }
+    std::snprintf(text, kNameCapacity, "Snd%d %s", SoundRowOf(index) + 1, kFieldNames[SoundFieldOf(index)]);
+}
+
+void BaseDLL::getParameterDisplay(int32_t index, char* text)
+{
+    TraceScope scope("getParameterDisplay");
+    *text = 0;
+    if (!IsParameter(index)) {
+        return;
+    }
+    const PatternData_v2& pattern = ExternalState.getPattern();
+    switch (index) {
+    case 0:
+        DecibelText(ExternalState.InLevel, text);
+        return;
+    case 1:
+        FloatText(ExternalState.DryWet, text);
+        return;
+    case 2:
+        DecibelText(ExternalState.OutLevel, text);
+        return;
+    case 3:
+        std::strcpy(text, pattern.ShuffleType == 0 ? "Beats" : "Steps");
+        return;
+    case 4:
+        FloatText(pattern.ShuffleAmount, text);
+        return;
+    case 5:
+        CopyText(text, sizeof pattern.Name, pattern.Name);
+        return;
+    }
+    const SoundData_v2& sound = SoundOf(ExternalState, index);
+    switch (SoundFieldOf(index)) {
+    case LEVEL:
+        DecibelText(static_cast<float>(sound.Level) / 100.0f, text);
+        break;
+    case PAN:
+        FloatText((static_cast<float>(sound.Pan) + 100.0f) / 200.0f, text);
+        break;
+    case PAN_ENV:
+        IntegerText(sound.PanEnvAmount, 0, 100, text);
+        break;
+    case PITCH:
+        NoteText(sound.Pitch, text);
+        break;
+    case PITCH_ENV:
+        IntegerText(sound.PitchEnvAmount, 0, 48, text);
+        break;
+    case FILTER:
+        IntegerText(sound.Filter, 0, 100, text);
+        break;
+    case LENGTH:
+        IntegerText(sound.Length, 0, 4000, text);
+        break;
+    case OSCILLATOR:
+        DecibelText(static_cast<float>(sound.OscLevel) / 100.0f, text);
+        break;
+    case FEEDBACK:
+        IntegerText(sound.FeedBack, 0, 99, text);
+        break;
+    case COMB:
+        IntegerText(sound.Comb, 0, 99, text);
+        break;
+    case COMPRESS:
+        IntegerText(sound.Compress, 0, 99, text);
+        break;
+    }
+}
+
+void BaseDLL::getParameterLabel(int32_t index, char* text)
+{
+    TraceScope scope("getParameterLabel");
+    *text = 0;
+    if (!IsParameter(index)) {
+        return;
+    }
+    std::strcpy(text, index < kNumGlobalParams ? kGlobalLabels[index] : kFieldLabels[SoundFieldOf(index)]);
+}

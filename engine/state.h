@@ -21,6 +21,10 @@ constexpr int kWavPathSize = 260;
 constexpr size_t kStateSize = 100000;
 constexpr size_t kSoundSize = 1256;
 
+// The older layout (engine/legacy_state.h), upgraded by the constructors below.
+struct ExternalStateData_v1;
+struct SoundData_v1;
+
 struct EnvelopeData {
     int32_t NumPoints;  // 2..16
     float X[kMaxEnvelopePoints];  // 0 at the first point, 1 at the last, ascending; fraction of the note
@@ -47,6 +51,7 @@ struct PatternData_v2 {
     bool Steps[kNumSounds][kMaxSteps];
 
     PatternData_v2();
+    explicit PatternData_v2(const ExternalStateData_v1& legacy);  // its pattern, named after its program
     int Length() const { return StepsPerBeat * Beats; }
     void Clear();
     void Randomize();
@@ -74,6 +79,7 @@ struct SoundData_v2 {
     int32_t PitchEnvAmount;  // semitones 0..48
 
     SoundData_v2();
+    explicit SoundData_v2(const SoundData_v1& legacy);  // Comb 0
     void SetSoundName(const char* name);
     void Randomize();
 };
@@ -93,6 +99,7 @@ struct ExternalStateData_v2 {
     uint8_t Reserved[kStateSize - 22952];
 
     ExternalStateData_v2();
+    explicit ExternalStateData_v2(const ExternalStateData_v1& legacy);  // bool bytes must be 0 or 1
     PatternData_v2& getPattern() { return Patterns[CurrentPattern]; }
     const PatternData_v2& getPattern() const { return Patterns[CurrentPattern]; }
     void Randomize();

@@ -1,8 +1,10 @@
 #include "midi/internal_midi_map.h"
 
+#include <cstring>
+
+#include "engine/trace.h"
 #include "midi/midi_map.h"
 
-// PLACEHOLDER until MIDI control lands.
 InternalMIDIMap::InternalMIDIMap()
 {
     Reset();
@@ -17,14 +19,39 @@ void InternalMIDIMap::Reset()
     NumEvents = 0;
 }
 
-void InternalMIDIMap::Map(int, int) {}
+void InternalMIDIMap::Map(int paramNum, int controlNum)
+{
+    DoTrace("InternalMIDIMap::Map() [%p] ParamNum = %d, ControlNum = %d", static_cast<void*>(this), paramNum,
+            controlNum);
+    if (controlNum < 0 || controlNum >= kNumControllers) {
+        return;
+    }
+    int32_t& count = ParamCount[controlNum];
+    if (count < kMaxParamsPerController) {
+        ParamList[count][controlNum] = paramNum;
+        ++count;
+    }
+}
+
+bool InternalMIDIMap::QueueEvent(const VstMidiEvent* event)
+{
+    if (NumEvents >= kMaxQueuedEvents) {
+        return false;
+    }
+    std::memcpy(&Events[NumEvents], event, sizeof(VstMidiEvent));
+    ++NumEvents;
+    return NumEvents < kMaxQueuedEvents;
+}
 
 void ExternalMIDIMap_v2::CompileInternalMap(InternalMIDIMap* map) const
 {
     map->Reset();
-}
-
-bool InternalMIDIMap::QueueEvent(const VstMidiEvent*)
-{
-    return false;
+    for (int i = 0; i < kNumGlobalParams; ++i) {
+        map->Map(i, GlobalControl[i]);
+    }
+    for (int k = 0; k < kNumSoundRows; ++k) {
+        for (int f = 0; f < kNumSoundParams; ++f) {
+            map->Map(SoundParam(k, f), SoundControl[k][f]);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "midi/midi_map.h"
 
+#include <atomic>
 #include <cstring>
 
 ExternalMIDIMap_v2::ExternalMIDIMap_v2()
@@ -21,7 +22,7 @@ ExternalMIDIMap_v2::ExternalMIDIMap_v2(const ExternalMIDIMap_v1& legacy) : Exter
 {
     Channel = legacy.Channel;
     Changed = legacy.Changed;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kNumSoundRows; ++k) {
         for (int f = 0; f < 9; ++f) {
             SoundControl[k][f] = legacy.SoundControl[k][f];
         }
@@ -29,4 +30,14 @@ ExternalMIDIMap_v2::ExternalMIDIMap_v2(const ExternalMIDIMap_v1& legacy) : Exter
     for (int i = 0; i < 3; ++i) {
         GlobalControl[i] = legacy.GlobalControl[i];
     }
+}
+
+void ExternalMIDIMap_v2::MarkChanged()
+{
+    std::atomic_ref<bool>(Changed).store(true, std::memory_order_release);
+}
+
+bool ExternalMIDIMap_v2::IsChanged() const
+{
+    return std::atomic_ref<bool>(const_cast<bool&>(Changed)).load(std::memory_order_acquire);
 }

@@ -8,7 +8,29 @@
 
 constexpr int kNumGlobalParams = 6;
 constexpr int kNumSoundParams = 11;
+constexpr int kNumSoundRows = 4;
 constexpr int kNumControllers = 129;
+
+// Parameter numbers: 0..5 global, then row k's field f is 6 + 11k + f. Row k is the sound the
+// user sees as k + 1, which is the state's sound record 3 - k.
+enum SoundField { LEVEL, PAN, PAN_ENV, PITCH, PITCH_ENV, FILTER, LENGTH, OSCILLATOR, FEEDBACK, COMB, COMPRESS };
+
+constexpr int SoundParam(int row, int field)
+{
+    return kNumGlobalParams + kNumSoundParams * row + field;
+}
+constexpr int SoundRowOf(int paramNum)
+{
+    return (paramNum - kNumGlobalParams) / kNumSoundParams;
+}
+constexpr int SoundFieldOf(int paramNum)
+{
+    return (paramNum - kNumGlobalParams) % kNumSoundParams;
+}
+constexpr int SoundRecordOf(int paramNum)
+{
+    return kNumSoundRows - 1 - SoundRowOf(paramNum);
+}
 
 struct InternalMIDIMap;
 
@@ -26,13 +48,20 @@ struct ExternalMIDIMap_v2 {
     bool Changed;  // raised by writers after they finish; taken by the audio thread with one exchange
     int32_t Channel;  // 0..15 for MIDI channels 1..16; -1 MIDI input off
     int32_t GlobalControl[kNumGlobalParams];
-    int32_t SoundControl[4][kNumSoundParams];  // row k is the sound the user sees as k + 1
+    int32_t SoundControl[kNumSoundRows][kNumSoundParams];  // row k is the sound the user sees as k + 1
 
     ExternalMIDIMap_v2();
     explicit ExternalMIDIMap_v2(const ExternalMIDIMap_v1& legacy);
 
-    // Audio thread (after taking Changed): rebuilds the compiled map in compile order.
+    // Audio thread (after taking Changed): rebuilds the compiled map in compile order: the six
+    // global parameters, then each sound row's eleven fields.
     void CompileInternalMap(InternalMIDIMap* map) const;
+
+    // Writer threads, after every entry is stored: asks the audio thread to compile the map at its
+    // next block, where it takes the flag back with one exchange.
+    void MarkChanged();
+    // Any thread: whether a change waits to be compiled.
+    bool IsChanged() const;
 };
 
 static_assert(sizeof(ExternalMIDIMap_v1) == 176);

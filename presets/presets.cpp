@@ -1,0 +1,65 @@
+#include "presets/presets.h"
+
+#include <cstdio>
+
+#include "engine/state.h"
+#include "engine/trace.h"
+#include "platform/folders.h"
+#include "vst/aeffect.h"
+
+namespace {
+
+constexpr size_t kImageSize = fxp::kHeaderSize + kStateSize;
+
+}  // namespace
+
+const char* const presets[kNumFactoryPatterns] = {
+    "Snappy.fxp", "Adrenelin.fxp", "Alchemy.fxp", "Growly.fxp", "Sweet.fxp", "Abcess.fxp",
+    "Apache.fxp", "C Beat.fxp", "Easy.fxp", "Think.fxp", "Seven.fxp", "CounterRhythm.fxp",
+    "MultibandCompressor.fxp", "Combed 9th.fxp", "Deep Comb.fxp", "Gliss Bliss.fxp",
+};
+
+const char* CPresets::getPresetName(int i) const
+{
+    return HasPreset(i) ? reinterpret_cast<const char*>(PresetImages[i].get() + fxp::kProgramNameOffset) : "";
+}
+
+const void* CPresets::getPresetData(int i) const
+{
+    return HasPreset(i) ? PresetImages[i].get() + fxp::kHeaderSize : nullptr;
+}
+
+PresetsImplLinux::PresetsImplLinux(const std::string& resourceFolder)
+{
+    LoadPresets(resourceFolder);
+}
+
+void PresetsImplLinux::LoadPresets(const std::string& resourceFolder)
+{
+    DoTrace("PresetsImplLinux::LoadPresets() %s", resourceFolder.c_str());
+    for (int i = 0; i < kNumFactoryPatterns; ++i) {
+        const std::string path = resourceFolder + "/" + presets[i];
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            continue;
+        }
+        DoTrace("Found resource %s", presets[i]);
+        DoTrace("%s", path.c_str());
+        auto image = std::make_unique<uint8_t[]>(kImageSize);
+        const size_t read = std::fread(image.get(), 1, kImageSize, file);
+        std::fclose(file);
+        DoTrace("resource size %d", static_cast<int>(read));
+        if (read != kImageSize) {
+            DoTrace("file bad");
+            continue;
+        }
+        // The menu shows this name: it must end inside its field whatever the file holds.
+        image[fxp::kProgramNameOffset + fxp::kProgramNameSize - 1] = 0;
+        PresetImages[i] = std::move(image);
+    }
+}
+
+CPresets* CreatePresets()
+{
+    return new PresetsImplLinux(BundleResourceFolder());
+}

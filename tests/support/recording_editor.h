@@ -1,0 +1,37 @@
+// An editor stand-in for tests: records every notification the engine sends it, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/editor_notifications.h"
+
+class RecordingEditor : public EditorNotifications {
+public:
+    struct ParameterCall {
+        int index;
+        float value;
+    };
+    struct WavRequest {
+        Wav* slot;
+        std::string path;
+    };
+
+    std::vector<ParameterCall> parameters;
+    std::vector<int> automated;
+    std::vector<std::string> errors;  // shown at once
+    std::vector<std::string> postedErrors;  // from the audio thread
+    std::vector<WavRequest> wavRequests;
+    int refreshes = 0;
+    int tempoChanges = 0;
+    int hostSyncChanges = 0;
+
+    void AllExternalDataChanged() override { ++refreshes; }
+    void setParameter(int index, float value) override { parameters.push_back({index, value}); }
+    void BPMChanged() override { ++tempoChanges; }
+    void HostSyncChanged() override { ++hostSyncChanges; }
+    void PostError(const char* text) override { postedErrors.emplace_back(text); }
+    void NotifyMIDIAutomate(int paramNum) override { automated.push_back(paramNum); }
+    void ShowError(const char* text) override { errors.emplace_back(text); }
+    void BrowseWav(Wav& slot, char* path) override { wavRequests.push_back({&slot, path}); }
+};

@@ -1,0 +1,48 @@
+// make_presets OUTPUT_FOLDER SOURCE...: writes OUTPUT_FOLDER/NAME.fxp for every NAME.pattern source.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "tools/make_presets/pattern_source.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::cerr << "usage: make_presets OUTPUT_FOLDER SOURCE.pattern...\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string source = argv[i];
+        std::ifstream in(source, std::ios::binary);
+        if (!in) {
+            std::cerr << source << ": cannot be read\n";
+            return 1;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        // Factory patterns play at their own tempo unless their source asks to follow the host.
+        auto state = std::make_unique<ExternalStateData_v2>();
+        state->Sequencer.HostSync = false;
+        std::string error;
+        if (!ParsePatternSource(text.str(), source, *state, error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+        const size_t slash = source.find_last_of('/');
+        const std::string name = source.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::string output = folder + "/" + name.substr(0, name.rfind('.')) + ".fxp";
+        const std::vector<uint8_t> file = MakeProgramFile(*state);
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        out.close();
+        if (!out) {
+            std::cerr << output << ": cannot be written\n";
+            std::remove(output.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -10,6 +10,14 @@ namespace {
 
 constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 
+// The voice stages are inlined into one renderer, built twice on x86-64: processors with AVX2 and
+// FMA take the faster copy (fused multiply-adds round once, a difference far below hearing).
+#if defined(__x86_64__)
+#define VOICE_RENDERER [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define VOICE_RENDERER [[gnu::flatten]]
+#endif
+
 // The voice's own noise source: xorshift, no lock unlike rand().
 bool NoiseBit(uint32_t& state)
 {
@@ -23,7 +31,7 @@ bool NoiseBit(uint32_t& state)
 
 // Each stage runs over all sounding voices before the next stage starts: the voices are
 // independent, so their long per-sample dependency chains overlap instead of queueing.
-void BaseDLL::RenderVoices(const float* input, const int* sounding, int count, float& left, float& right)
+VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* sounding, int count, float& left, float& right)
 {
     float frequency[kNumSounds];
     float accumulator[kNumSounds][2];

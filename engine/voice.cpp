@@ -31,7 +31,8 @@ bool NoiseBit(uint32_t& state)
 
 // Each stage runs over all sounding voices before the next stage starts: the voices are
 // independent, so their long per-sample dependency chains overlap instead of queueing.
-VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* sounding, int count, float& left, float& right)
+VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* sounding, int count, float& left,
+                                          float& right)
 {
     float frequency[kNumSounds];
     float accumulator[kNumSounds][2];
@@ -62,9 +63,8 @@ VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* soundin
     }
     for (int k = 0; k < count; ++k) {
         const int s = sounding[k];
-        const float width =
-            static_cast<float>(ExternalState.Sounds[s].Filter) * 0.15f * InternalState.Sounds[s].Envelopes[ENV_FILTER].Value +
-            1.0f;
+        const float filterEnvelope = InternalState.Sounds[s].Envelopes[ENV_FILTER].Value;
+        const float width = static_cast<float>(ExternalState.Sounds[s].Filter) * 0.15f * filterEnvelope + 1.0f;
         const float f = frequency[k] * InverseRate;
         BandPassFilter.Filter(accumulator[k], s, f * width, f / width, NumInputs);
     }

@@ -3,11 +3,11 @@
 // The per-sample operations are defined here so that they inline into the voice renderer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/dsp_util.h"
-#include <cmath>
 
 // Flushes a denormal of either sign to +0; leaves everything else.
 inline void UnDenormalise(float& x)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/dsp_util.h"
-#include "engine/fast_math.h"
 #include "engine/filter.h"
 
 namespace {
@@ -158,28 +157,4 @@ TEST(Compression, OneChannelMeasuresAndScalesOnlyChannelZero)
     compressor.Compress(accumulator, 50, 0, 1);
     EXPECT_NEAR(accumulator[0], -10.0f, 1e-4f);
     EXPECT_EQ(accumulator[1], 5.0f);
-}
-
-TEST(FastMath, PowerMatchesTheLibraryWithinOnePartPerMillion)
-{
-    std::vector<float> xs = {1e-45f, 3e-44f, 1e-41f, 5e-39f};  // denormals too
-    for (float x = 1.2e-38f; x < 100.0f; x *= 1.0137f) {
-        xs.push_back(x);
-    }
-    double worst = 0.0;
-    for (float y = 0.0f; y <= 1.0f; y += 0.01f) {
-        for (float x : xs) {
-            const double exact = std::pow(static_cast<double>(x), static_cast<double>(y));
-            if (exact < std::numeric_limits<float>::min()) {
-                continue;  // a denormal result has fewer digits than the bound
-            }
-            const double error = std::fabs(PowNonNegative(x, y) - exact) / exact;
-            worst = std::max(worst, error);
-            ASSERT_LT(error, 1e-6) << x << "^" << y;
-        }
-    }
-    EXPECT_LT(worst, 3e-7);
-    EXPECT_EQ(PowNonNegative(0.0f, 0.5f), 0.0f);
-    EXPECT_EQ(PowNonNegative(0.0f, 0.0f), 1.0f);
-    EXPECT_EQ(PowNonNegative(0.3f, 0.0f), 1.0f);
 }

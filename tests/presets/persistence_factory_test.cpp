@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/state_sanitize.h"
@@ -225,7 +226,8 @@ TEST_F(FactoryTest, FactorySoundReplacesOnlyTheSelectedSound)
 TEST(FactoryFilesTest, NamesComeFromInsideTheFilesAndMissingOrShortFilesLeaveEmptySlots)
 {
     const std::string folder = ::testing::TempDir() + "persistence_resources";
-    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     Bytes renamed = ReadFile(kResources + "Snappy.fxp");
     std::memset(renamed.data() + 28, 'N', 28);  // and no terminator
     std::memcpy(renamed.data() + 28, "Inner name", 10);

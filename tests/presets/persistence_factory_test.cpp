@@ -275,7 +275,7 @@ TEST(FactoryFilesTest, EveryFactoryPatternIsAValidDistinctGrooveThatPlaysWithout
         auto state = std::make_unique<ExternalStateData_v2>();
         std::memcpy(static_cast<void*>(state.get()), collection->getPresetData(i), sizeof *state);
         EXPECT_FALSE(SanitizeState(*state)) << "every value in range";
-        EXPECT_FALSE(state->Sequencer.HostSync) << "plays at its own tempo";
+        EXPECT_TRUE(state->Sequencer.HostSync) << "follows the host's transport";
         EXPECT_STREQ(state->Name, names[i]);
         EXPECT_EQ(state->CurrentPattern, 0);
         int patterns = 0;

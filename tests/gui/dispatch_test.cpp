@@ -277,3 +277,11 @@ TEST_F(DispatchTest, LocalToFrameAddsEveryContainersOrigin)
     probe->frameToLocal(point);
     EXPECT_EQ(point, CPoint(3, 4));
 }
+
+TEST_F(DispatchTest, AControlRemovedMidGestureEndsTheHostsGesture)
+{
+    auto* control = add(new Probe("c", CRect(0, 0, 10, 10), kMouseEventHandled, 4));
+    control->beginEdit();
+    frame->removeView(control);
+    EXPECT_EQ(editor.events, (Lines{"begin 4", "end 4"}));
+}

@@ -132,6 +132,16 @@ TEST_F(X11SmokeTest, EditorOpensAsChildDrawsAndClosesRepeatedly)
     }
 }
 
+TEST_F(X11SmokeTest, AParentThatDoesNotExistFailsTheOpenAndNothingElse)
+{
+    TestEffect effect;
+    EXPECT_EQ(effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{0x7ffffff})), 0);
+    effect.call(effEditIdle);
+    effect.call(effEditClose);
+    ASSERT_EQ(effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    effect.call(effEditClose);
+}
+
 TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
 {
     TestEffect first;

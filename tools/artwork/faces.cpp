@@ -62,6 +62,7 @@ bool drawKnobFace(const char* folder, int id, int width, int height)
     cairo_arc(cr, cx, cy, cap, 0, 2 * M_PI);
     cairo_set_source(cr, shine);
     cairo_fill(cr);
+    cairo_pattern_destroy(shine);
     cairo_arc(cr, cx, cy, cap - 0.5, 0, 2 * M_PI);
     setColour(cr, rgb(255, 255, 255), 0.35);
     cairo_set_line_width(cr, 1);

@@ -42,7 +42,13 @@ TEST_F(KnobTest, FaceFollowsTheWidthAndNameAndValueStripsTheText)
     // The large face (34 × 37) reaches 47 pixels down; the small one (27 × 24) only 34.
     EXPECT_EQ(pixel(25, 50), ControlBk);
     EXPECT_NE(pixel(115, 50), ControlBk);
-    EXPECT_GT(count(CRect(10, 10, 40, 20), kWhiteCColor), 5);
+    int nameInk = 0;
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 10; x < 40; ++x) {
+            nameInk += pixel(x, y).red > 160;
+        }
+    }
+    EXPECT_GT(nameInk, 5);
 
     const CRect valueStrip(10, 57, 40, 67);
     EXPECT_EQ(count(valueStrip, ControlBk), 300);

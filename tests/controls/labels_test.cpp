@@ -85,7 +85,7 @@ TEST_F(LabelsTest, LinesAreCentredAsABlockOneAndAHalfFontHeightsApart)
     for (int y = 0; y < 75; ++y) {
         bool ink = false;
         for (int x = 0; x < 300 && !ink; ++x) {
-            ink = pixel(x, y) == kWhiteCColor;
+            ink = white(pixel(x, y));
         }
         rows += ink && !inInk;
         inInk = ink;

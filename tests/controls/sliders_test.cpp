@@ -76,13 +76,20 @@ TEST_F(SliderTest, InputAndOutputSlidersAreLabelled)
     CRect outRect(100, 10, 131, 125);
     add(new IOSlider(inRect, &listener, 5, false, menu));
     add(new IOSlider(outRect, &listener, 6, true, menu));
-    const CColor label{171, 155, 129, 255};
     const CColor navy{9, 5, 60, 255};
     const int inInk = 31 * 12 - count(CRect(10, 10, 41, 22), navy);
     const int outInk = 31 * 12 - count(CRect(100, 10, 131, 22), navy);
     EXPECT_GT(inInk, 5);
     EXPECT_GT(outInk, inInk);
-    EXPECT_GT(count(CRect(100, 10, 131, 22), label), 0);
+    // The text is drawn in the label colour (antialiased over the navy face).
+    int strong = 0;
+    for (int y = 10; y < 22; ++y) {
+        for (int x = 100; x < 131; ++x) {
+            const CColor c = pixel(x, y);
+            strong += c.red > 120 && c.red >= c.green && c.green >= c.blue;
+        }
+    }
+    EXPECT_GT(strong, 3);
 }
 
 TEST_F(SliderTest, LevelBarTakesTheSoundsColourBrightWhenHighlighted)

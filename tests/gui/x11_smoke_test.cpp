@@ -9,6 +9,7 @@
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <memory>
@@ -174,6 +175,32 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
         usleep(5000);
     }
     EXPECT_EQ(hostJournal(), (std::vector<std::string>{"begin 5", "end 5"}));
+
+    // A click on the text field, then keys typed into the window.
+    event.xbutton.type = ButtonPress;
+    event.xbutton.x = 50;
+    event.xbutton.y = 70;
+    XSendEvent(host, target, False, ButtonPressMask, &event);
+    event.xbutton.type = ButtonRelease;
+    XSendEvent(host, target, False, ButtonReleaseMask, &event);
+    for (const KeySym symbol : {KeySym(XK_exclam), KeySym(XK_Return)}) {
+        XEvent key{};
+        key.xkey.type = KeyPress;
+        key.xkey.display = host;
+        key.xkey.window = target;
+        key.xkey.keycode = XKeysymToKeycode(host, symbol);
+        key.xkey.state = symbol == XK_exclam ? ShiftMask : 0;
+        key.xkey.same_screen = True;
+        XSendEvent(host, target, False, KeyPressMask, &key);
+    }
+    XSync(host, False);
+    TestEditor* editor = first.testEditor();
+    for (int i = 0; i < 100 && std::string(editor->field->getText()) == "name"; ++i) {
+        first.call(effEditIdle);
+        usleep(5000);
+    }
+    EXPECT_STREQ(editor->field->getText(), "name!");
+    EXPECT_FALSE(editor->field->isEditing());
     first.call(effEditClose);
     second.call(effEditClose);
 }

@@ -8,6 +8,7 @@
 
 #include "tests/engine/engine_support.h"
 #include "tests/host/host_engine_support.h"
+#include "tests/midi/midi_events.h"
 
 #ifndef TOLVANE_SANITIZE
 
@@ -160,6 +161,21 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
         state.Sounds[s].OscType[0] = OSC_WAV;
     }
 
+    // 200 mapped MIDI events per block: control change 7 moves the levels and the shuffle, pitch
+    // bend the pan, pitch and filter of every sound.
+    state.MIDIMap.Channel = 0;
+    for (int i : {0, 1, 2, 4}) {
+        state.MIDIMap.GlobalControl[i] = 8;
+    }
+    for (auto& row : state.MIDIMap.SoundControl) {
+        row[PAN] = row[PITCH] = row[FILTER] = 0;
+    }
+    MidiBlock midi;
+    for (int i = 0; i < 200; ++i) {
+        midi.Add(i * 2, i % 2 ? 0xE0 : 0xB0, i % 2 ? static_cast<uint8_t>(i % 128) : 7, static_cast<uint8_t>(i % 128));
+    }
+    VstEvents* events = midi.Events();
+
     Block block(512);
     long calls;
     int blocks = 0;
@@ -167,6 +183,7 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
         CountScope scope;
         for (; blocks < 2000; ++blocks) {
             host.timeInfo.ppqPos += 512 * 128.0 / 60.0 / 44100.0;
+            plugin->Dispatch(effProcessEvents, 0, 0, events);
             block.Process(plugin->Effect());
         }
         calls = allocationCalls;
@@ -175,6 +192,7 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
     EXPECT_EQ(calls, 0) << "allocation calls in " << blocks << " blocks";
     EXPECT_TRUE(state.Sequencer.HostSync);
     EXPECT_FALSE(state.MIDIMap.Changed);
+    EXPECT_FLOAT_EQ(state.DryWet, 70 / 127.0f);  // the block's last control change was applied
     for (int s = 0; s < 4; ++s) {
         EXPECT_GT(instance.GetInternalState()->Sounds[s].Remaining, 0) << s;
     }

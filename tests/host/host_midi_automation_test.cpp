@@ -32,10 +32,6 @@ protected:
         state->Sequencer.HostSync = false;
         state->DryWet = kStartDryWet;
         state->MIDIMap.Channel = 0;
-        plugin->Dispatch(effSetChunk, 0, sizeof *state, state.get());
-        if (Parameter(1) != kStartDryWet) {
-            GTEST_SKIP() << "needs the state chunk loader";
-        }
     }
 
     // Loads the state; the block after a load compiles its map and drops that block's events, so

@@ -219,6 +219,49 @@ void windowPage(CFrame& frame, const Placement& at)
     soundPane(frame, menu, at, selected);
 }
 
+// Frames, fills, ellipses, points and lines of several widths and styles.
+class Primitives : public CView {
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(CColor{28, 28, 38, 255});
+        context->drawRect(size, kDrawFilled);
+        const CCoord x = size.left;
+        const CCoord y = size.top;
+        context->setLineWidth(1);
+        context->setFrameColor(kWhiteCColor);
+        context->drawRect(CRect(x + 10, y + 10, x + 50, y + 40), kDrawStroked);
+        context->setFillColor(SoundCol[2]);
+        context->drawRect(CRect(x + 60, y + 10, x + 100, y + 40), kDrawFilledAndStroked);
+        context->setFillColor(LightSoundCol[3]);
+        context->drawEllipse(CRect(x + 110, y + 10, x + 140, y + 40), kDrawFilled);
+        context->setLineWidth(3);
+        context->setFrameColor(SoundCol[1]);
+        context->drawEllipse(CRect(x + 150, y + 10, x + 180, y + 40), kDrawStroked);
+        for (int i = 0; i < 10; ++i) {
+            context->drawPoint(CPoint(x + 195 + 3 * i, y + 25), kWhiteCColor);
+        }
+        context->setLineWidth(1);
+        context->setFrameColor(kWhiteCColor);
+        context->drawLine(CPoint(x + 10, y + 55), CPoint(x + 270, y + 55));
+        context->setLineStyle(kLineOnOffDash);
+        context->drawLine(CPoint(x + 10, y + 65), CPoint(x + 270, y + 65));
+        context->setLineStyle(kLineSolid);
+        CPoint from(x + 10, y + 90);
+        CPoint to(x + 90, y + 72);
+        DrawThickLine(context, from, to, 3, SoundCol[0]);
+        context->setDrawMode(kAntiAliasing);
+        context->drawLine(CPoint(x + 100, y + 90), CPoint(x + 180, y + 72));
+        context->setDrawMode(kAliasing);
+        context->setFont(kNormalFontSmall);
+        context->setFontColor(kWhiteCColor);
+        context->drawString("left", CRect(x + 190, y + 70, x + 270, y + 80), kLeftText);
+        context->drawString("right", CRect(x + 190, y + 82, x + 270, y + 92), kRightText);
+        setDirty(false);
+    }
+};
+
 void toolkitPage(CFrame& frame)
 {
     frame.setBackgroundColor(CColor{40, 40, 52, 255});
@@ -283,13 +326,16 @@ void toolkitPage(CFrame& frame)
     menu->popup(&frame, CPoint(20, 236));
 
     caption(CRect(20, 330, 300, 346), "CDrawContext primitives");
-    auto* palette = new CViewContainer(CRect(20, 350, 600, 450));
+    frame.addView(new Primitives(CRect(20, 350, 300, 450)));
+
+    caption(CRect(320, 330, 600, 346), "Palette: sound, dark, light, very light, saturated");
+    auto* palette = new CViewContainer(CRect(320, 350, 600, 450));
     palette->setBackgroundColor(ControlBk);
     frame.addView(palette);
-    const CColor* rows[4] = {SoundCol, DarkSoundCol, LightSoundCol, SaturatedSoundCol};
-    for (int row = 0; row < 4; ++row) {
+    const CColor* rows[5] = {SoundCol, DarkSoundCol, LightSoundCol, VeryLightSoundCol, SaturatedSoundCol};
+    for (int row = 0; row < 5; ++row) {
         for (int s = 0; s < 4; ++s) {
-            auto* swatch = new CViewContainer(CRect(10 + s * 40 + row * 170, 10, 40 + s * 40 + row * 170, 40));
+            auto* swatch = new CViewContainer(CRect(10 + s * 66, 6 + row * 19, 70 + s * 66, 22 + row * 19));
             swatch->setBackgroundColor(rows[row][s]);
             palette->addView(swatch);
         }

@@ -272,7 +272,7 @@ void toolkitPage(CFrame& frame)
         label->setHoriAlign(kLeftText);
         frame.addView(label);
     };
-    caption(CRect(20, 10, 300, 26), "CTextLabel, CTextButton, CTextEdit");
+    caption(CRect(20, 10, 600, 26), "CTextLabel, CTextButton, CTextEdit, PopupNameEdit (open for typing)");
     auto* label = new CTextLabel(CRect(20, 30, 200, 50), "A plain label");
     label->setBackColor(ControlBk);
     label->setFrameColor(kBlackCColor);
@@ -287,10 +287,12 @@ void toolkitPage(CFrame& frame)
     auto* edit = new CTextEdit(CRect(210, 65, 400, 85), &listener, 2, "Pattern name");
     edit->setBackColor(CColor{20, 20, 30, 255});
     frame.addView(edit);
-    auto* editing = new CTextEdit(CRect(410, 65, 600, 85), &listener, 3, "Typing here");
-    editing->setBackColor(CColor{20, 20, 30, 255});
-    frame.addView(editing);
-    frame.setFocusView(editing);
+    CRect renameRect(410, 65, 600, 85);
+    auto* rename = new PopupNameEdit(renameRect, &listener, 18, nullptr);
+    rename->setText("Pattern being renamed");
+    rename->setBackColor(CColor{20, 20, 30, 255});
+    frame.addView(rename);
+    rename->popup();
 
     caption(CRect(20, 100, 600, 116), "CMultiLineTextLabel, MultiLineLabel, HyperlinkButton");
     auto* credits = new CMultiLineTextLabel(CRect(20, 120, 200, 190), "Lines from the top\nof a multi-line label\n"

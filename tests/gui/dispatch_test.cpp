@@ -285,3 +285,26 @@ TEST_F(DispatchTest, AControlRemovedMidGestureEndsTheHostsGesture)
     frame->removeView(control);
     EXPECT_EQ(editor.events, (Lines{"begin 4", "end 4"}));
 }
+
+namespace {
+// Leaves its container when pressed and lets the press go on.
+class Vanishing : public CView {
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
+    {
+        getParentView()->removeView(this);
+        return kMouseEventNotHandled;
+    }
+};
+}
+
+TEST_F(DispatchTest, AViewThatRemovesItselfOnAPressPassesItOnSafely)
+{
+    add(new Probe("below", CRect(0, 0, 50, 50)));
+    add(new Vanishing(CRect(0, 0, 50, 50)));
+    take();
+    input->click(10, 10);
+    EXPECT_EQ(takePresses(), (Lines{"below down 10,10", "below up 10,10"}));
+    EXPECT_EQ(frame->getNbViews(), 1);
+}

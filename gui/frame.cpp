@@ -126,6 +126,8 @@ void CFrame::idle()
 
 void CFrame::runIdle(CView* view)
 {
+    // Held while it works: a view's idle may remove it or its siblings.
+    view->remember();
     if (view->getWantsIdle()) {
         view->onIdle();
     }
@@ -134,6 +136,7 @@ void CFrame::runIdle(CView* view)
             runIdle(container->getView(i));
         }
     }
+    view->forget();
 }
 
 void CFrame::invalidRect(const CRect& rect)

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -44,6 +45,13 @@ public:
     }
     ~VirtualDisplay()
     {
+        // Ended politely so that it removes its lock file; killed only if it does not go.
+        if (server.running()) {
+            kill(server.pid(), SIGTERM);
+            for (int i = 0; i < 200 && !server.poll(); ++i) {
+                usleep(5000);
+            }
+        }
         if (savedDisplay) {
             setenv("DISPLAY", savedDisplay->c_str(), 1);
         }

@@ -15,7 +15,6 @@ BaseDLL::BaseDLL(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1,
     DoTrace("BaseDLL::BaseDLL() start");
     programsAreChunks(true);
     setProgram(0);
-    NumInputs = 2;
     setNumInputs(NumInputs);
     setNumOutputs(2);
     canProcessReplacing(true);

@@ -95,7 +95,7 @@ private:
     InternalStateData InternalState;
     BandPass BandPassFilter;
     Compression Compressor;
-    int32_t NumInputs = 2;
+    static constexpr int32_t NumInputs = 2;  // a constant, so that the voices' channel loops unroll
     bool IsResumed = false;
     bool SuppressHostSyncError = false;
     float ShuffleTypeParam = 0.0f;

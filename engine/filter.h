@@ -37,15 +37,17 @@ public:
     // One second-order section with zeros at 0 Hz and half the sample rate.
     void ApplyFilter(float* accumulator, int s, int stage, int channels)
     {
+        const float k0 = K0[s], k1 = K1[s], k2 = K2[s], k3 = K3[s];
         for (int c = 0; c < channels; ++c) {
+            // Computed before the memories shift by one sample: x1 and y0, y1 become x2, y1, y2.
+            const float x = accumulator[c];
+            float y = x * k0 + x1[c][s][stage] * k1 + y0[c][s][stage] * k2 + y1[c][s][stage] * k3;
+            UnDenormalise(y);
             x2[c][s][stage] = x1[c][s][stage];
             x1[c][s][stage] = x0[c][s][stage];
-            x0[c][s][stage] = accumulator[c];
+            x0[c][s][stage] = x;
             y2[c][s][stage] = y1[c][s][stage];
             y1[c][s][stage] = y0[c][s][stage];
-            float y = x0[c][s][stage] * K0[s] + x2[c][s][stage] * K1[s] + y1[c][s][stage] * K2[s] +
-                      y2[c][s][stage] * K3[s];
-            UnDenormalise(y);
             y0[c][s][stage] = y;
             accumulator[c] = y;
         }
@@ -72,11 +74,10 @@ public:
         const float level =
             channels == 1 ? MYABS(accumulator[0]) : MYABS((accumulator[0] + accumulator[1]) * 0.5f);
         float& e = Envelope[s];
-        if (level > e) {
-            e = 0.99f * e + 0.01f * level;  // attack
-        } else {
-            e = 0.999f * e + 0.001f * level;  // release
-        }
+        // Attack when the level is above the envelope, else release; a selection rather than a
+        // branch, since the choice follows the signal and defeats branch prediction.
+        const float rise = level > e ? 0.01f : 0.001f;
+        e = (1.0f - rise) * e + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
         const float gain = 1.0f / MYMAX(0.05f, powf(e, static_cast<float>(amount) * 0.01f));
         accumulator[0] *= gain;
         if (channels > 1) {

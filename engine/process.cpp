@@ -76,8 +76,12 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     }
     double p = InternalState.Position;
     int current = InternalState.CurrentStep;  // only this callback writes it
+    const InternalMIDIMap& midi = InternalState.MIDIMap;
     for (int32_t i = 0; i < frames; ++i) {
-        PollForMIDIAutomation(i);
+        // Most samples have no queued event left: the call is skipped for them.
+        if (midi.CurrentMidiEvent < midi.NumEvents) {
+            PollForMIDIAutomation(i);
+        }
         const PatternData_v2& pattern = ExternalState.getPattern();
         // Both channels are read before either output is written, so in-place buffers work.
         const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};

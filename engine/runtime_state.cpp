@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "engine/dsp_util.h"
 
@@ -12,9 +11,6 @@ void InternalEnvelopeData::Reset()
     Segment = 0;
     Value = 0.0f;
     DeclickStart = 0.0f;
-    SegmentStart = std::numeric_limits<float>::quiet_NaN();  // matches no breakpoint
-    SegmentEnd = SegmentStart;
-    InverseWidth = 0.0f;
 }
 
 InternalSoundData::InternalSoundData() : NoiseState(0x9E3779B9u)

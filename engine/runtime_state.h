@@ -18,9 +18,6 @@ struct InternalEnvelopeData {
     int32_t Segment;  // breakpoint at the start of the current segment
     float Value;  // the envelope's current output
     float DeclickStart;  // value held when a sounding note was retriggered
-    // 1 / width of the segment between breakpoints SegmentStart and SegmentEnd, so that the
-    // per-sample interpolation needs no division while the breakpoints stay where they are.
-    float SegmentStart, SegmentEnd, InverseWidth;
 
     InternalEnvelopeData() { Reset(); }
     void Reset();

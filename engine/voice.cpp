@@ -18,13 +18,14 @@ constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 #define VOICE_RENDERER [[gnu::flatten]]
 #endif
 
-// The voice's own noise source: xorshift, no lock unlike rand().
-bool NoiseBit(uint32_t& state)
+// The voice's own noise source: xorshift, no lock unlike rand(). +1 or -1 as a number rather than a
+// branch, since a random branch is mispredicted every other sample.
+float NoiseSign(uint32_t& state)
 {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    return (state >> 31) != 0;
+    return static_cast<float>(static_cast<int>(state >> 31) * 2 - 1);
 }
 
 }  // namespace
@@ -93,25 +94,22 @@ VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* soundin
 void BaseDLL::UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData& voice)
 {
     const float t = 1.0f - static_cast<float>(voice.Remaining) / static_cast<float>(voice.NoteLength);
-    const float declick = static_cast<float>(voice.DeclickCount);
+#pragma GCC unroll 5
     for (int e = 0; e < kNumEnvelopes; ++e) {
         const EnvelopeData& envelope = sound.Envelopes[e];
         InternalEnvelopeData& follower = voice.Envelopes[e];
-        if (follower.Segment < envelope.NumPoints - 2 && t >= envelope.X[follower.Segment + 1]) {
-            ++follower.Segment;
+        int k = follower.Segment;
+        if (k < envelope.NumPoints - 2 && t >= envelope.X[k + 1]) {
+            follower.Segment = ++k;
         }
-        const int k = follower.Segment;
         const float start = envelope.X[k];
-        const float end = envelope.X[k + 1];
-        if (start != follower.SegmentStart || end != follower.SegmentEnd) {
-            follower.SegmentStart = start;
-            follower.SegmentEnd = end;
-            follower.InverseWidth = 1.0f / MYMAX(0.0001f, end - start);
-        }
-        const float a = MYMAX(0.0f, MYMIN(1.0f, (t - start) * follower.InverseWidth));
+        const float a = MYMAX(0.0f, MYMIN(1.0f, (t - start) / MYMAX(0.0001f, envelope.X[k + 1] - start)));
         follower.Value = envelope.Y[k] * (1.0f - a) + envelope.Y[k + 1] * a;
-        // Crossfade from where a cut-off note stood to the new note's envelope.
-        if (voice.DeclickCount > 0) {
+    }
+    // Crossfade from where a cut-off note stood to the new note's envelope.
+    if (voice.DeclickCount > 0) {
+        const float declick = static_cast<float>(voice.DeclickCount);
+        for (InternalEnvelopeData& follower : voice.Envelopes) {
             follower.Value =
                 (follower.DeclickStart * declick + follower.Value * (DeclickSpan - declick)) * InverseDeclickSpan;
         }
@@ -193,7 +191,7 @@ float BaseDLL::GetOsc(int type, float phase, float a, int s, int oscillator, int
         return (x - 4.0f) * a;
     }
     case OSC_NOISE:
-        return NoiseBit(voice.NoiseState) ? 2.0f * a : -2.0f * a;
+        return NoiseSign(voice.NoiseState) * 2.0f * a;
     case OSC_WAV: {
         const Wav& wav = voice.Wavs[oscillator];
         const int k = voice.NoteLength - voice.Remaining;

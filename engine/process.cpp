@@ -86,9 +86,10 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         // Both channels are read before either output is written, so in-place buffers work.
         const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
 
-        // Step clock: the next step's shuffled start is reached, or the position wrapped back.
+        // Step clock: the next step's shuffled start is reached, or the position wrapped back. The
+        // table is read unclamped: c is at least -1, so c + 1 lies in 0..length - 1 where it is read.
         const int c = current;
-        const bool entered = (c < length - 1 && p >= InternalState.GetShuffle(c + 1)) || static_cast<double>(c) > p;
+        const bool entered = (c < length - 1 && p >= InternalState.ShuffleLookup[c + 1]) || static_cast<double>(c) > p;
         const int step = entered ? (c + 1 >= length ? 0 : c + 1) : c;
 
         float left = 0.0f;

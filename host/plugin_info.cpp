@@ -63,6 +63,6 @@ void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, std::ostr
 {
     for (const FactoryPattern& pattern : patterns) {
         out << std::right << std::setw(3) << pattern.index << "  " << std::left << std::setw(26) << pattern.fileName
-            << (pattern.present ? pattern.program.name : "(missing: " + pattern.problem + ")") << "\n";
+            << (pattern.present ? pattern.name : "(missing or not a whole state)") << "\n";
     }
 }

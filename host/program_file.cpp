@@ -91,19 +91,6 @@ bool ParseProgramFile(const std::vector<unsigned char>& bytes, ProgramFile& prog
     return true;
 }
 
-bool ParseFactoryProgram(const std::vector<unsigned char>& bytes, ProgramFile& program, std::string& error)
-{
-    if (bytes.size() <= fxp::kHeaderSize) {
-        error = "the pattern file holds no state";
-        return false;
-    }
-    program = ProgramFile{};
-    program.pluginId = static_cast<int32_t>(ReadBigEndian(bytes, 16));
-    program.name = ProgramName(bytes);
-    program.chunk.assign(bytes.begin() + fxp::kHeaderSize, bytes.end());
-    return true;
-}
-
 bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::string& error)
 {
     std::vector<unsigned char> bytes;

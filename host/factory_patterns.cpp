@@ -46,11 +46,13 @@ const FactoryPattern* FindFactoryPattern(const std::vector<FactoryPattern>& patt
     int index = -1;
     const auto [end, failure] = std::from_chars(key.data(), key.data() + key.size(), index);
     if (failure == std::errc() && end == key.data() + key.size()) {
-        return index >= 0 && index < static_cast<int>(patterns.size()) ? &patterns[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && index < static_cast<int>(patterns.size()) ? &patterns[static_cast<size_t>(index)]
+                                                                       : nullptr;
     }
     for (const FactoryPattern& pattern : patterns) {
         const std::string stem = std::filesystem::path(pattern.fileName).stem().string();
-        if (SameText(key, pattern.fileName) || SameText(key, stem) || (pattern.present && SameText(key, pattern.name))) {
+        if (SameText(key, pattern.fileName) || SameText(key, stem) ||
+            (pattern.present && SameText(key, pattern.name))) {
             return &pattern;
         }
     }

@@ -8,9 +8,9 @@
 
 struct FactoryPattern {
     int index = 0;
-    std::string fileName;  // "Snappy.fxp"
-    bool present = false;  // read and holding a whole state
-    std::string name;  // the program name stored in the file
+    std::string fileName;              // "Snappy.fxp"
+    bool present = false;              // read and holding a whole state
+    std::string name;                  // the program name stored in the file
     std::vector<unsigned char> chunk;  // the state, from offset 60 of the file
 };
 

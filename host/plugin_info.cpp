@@ -6,9 +6,9 @@ namespace {
 
 const char* CategoryName(intptr_t category)
 {
-    static const char* const names[] = {"unknown", "effect", "synth", "analysis", "mastering", "spatializer",
-                                        "room effect", "surround", "restoration", "offline process", "shell",
-                                        "generator"};
+    static const char* const names[] = {"unknown",     "effect",          "synth",       "analysis",
+                                        "mastering",   "spatializer",     "room effect", "surround",
+                                        "restoration", "offline process", "shell",       "generator"};
     return category >= 0 && category < static_cast<intptr_t>(std::size(names)) ? names[category] : "unknown";
 }
 
@@ -36,8 +36,8 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
     const struct {
         int32_t flag;
         const char* name;
-    } flags[] = {{effFlagsHasEditor, "has-editor"},       {effFlagsCanReplacing, "can-replacing"},
-                 {effFlagsProgramChunks, "program-chunks"}, {effFlagsIsSynth, "synth"},
+    } flags[] = {{effFlagsHasEditor, "has-editor"},           {effFlagsCanReplacing, "can-replacing"},
+                 {effFlagsProgramChunks, "program-chunks"},   {effFlagsIsSynth, "synth"},
                  {effFlagsNoSoundInStop, "no-sound-in-stop"}, {effFlagsCanDoubleReplacing, "can-double-replacing"}};
     for (const auto& f : flags) {
         if (effect->flags & f.flag) {
@@ -45,9 +45,9 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
         }
     }
     out << "\ncanDo (1 yes, 0 don't know, -1 no):\n";
-    for (const char* text : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "sendVstEvents",
-                             "sendVstMidiEvent", "1in1out", "1in2out", "2in2out", "bypass", "offline",
-                             "midiProgramNames"}) {
+    for (const char* text :
+         {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "sendVstEvents", "sendVstMidiEvent",
+          "1in1out", "1in2out", "2in2out", "bypass", "offline", "midiProgramNames"}) {
         out << "  " << std::left << std::setw(22) << text << plugin.CanDo(text) << "\n";
     }
     out << "parameters (index, name, value, display, label):\n";

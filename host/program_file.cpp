@@ -96,7 +96,8 @@ bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::
     std::vector<unsigned char> bytes;
     AppendBigEndian(bytes, static_cast<uint32_t>(fxp::kChunkMagic));
     AppendBigEndian(bytes, 0);  // byte size, known at the end
-    AppendBigEndian(bytes, static_cast<uint32_t>(program.opaque ? fxp::kOpaqueProgramMagic : fxp::kParameterProgramMagic));
+    AppendBigEndian(bytes,
+                    static_cast<uint32_t>(program.opaque ? fxp::kOpaqueProgramMagic : fxp::kParameterProgramMagic));
     AppendBigEndian(bytes, 1);
     AppendBigEndian(bytes, static_cast<uint32_t>(program.pluginId));
     AppendBigEndian(bytes, static_cast<uint32_t>(program.pluginVersion));

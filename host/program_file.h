@@ -10,8 +10,8 @@ struct ProgramFile {
     int32_t pluginId = 0;
     int32_t pluginVersion = 0;
     int32_t parameterCount = 0;  // the plug-in's; in the list form also the number of values
-    std::string name;  // program name, at most 27 characters
-    bool opaque = true;  // chunk form; otherwise one value per parameter
+    std::string name;            // program name, at most 27 characters
+    bool opaque = true;          // chunk form; otherwise one value per parameter
     std::vector<unsigned char> chunk;
     std::vector<float> parameters;
 };

@@ -154,15 +154,16 @@ int main(int argc, char** argv)
     {
         ProgressBar progress(job.frames, !options.quiet);
         plugin->Resume();
-        rendered = RenderBlocks(*plugin, host, input, job,
-                                [&](const float* left, const float* right, int frames) {
-                                    meter.Add(left, right, frames);
-                                    if (plotting) {
-                                        plot.Add(left, right, frames);
-                                    }
-                                    return writer.Write(left, right, frames, error);
-                                },
-                                progress);
+        rendered = RenderBlocks(
+            *plugin, host, input, job,
+            [&](const float* left, const float* right, int frames) {
+                meter.Add(left, right, frames);
+                if (plotting) {
+                    plot.Add(left, right, frames);
+                }
+                return writer.Write(left, right, frames, error);
+            },
+            progress);
         plugin->Suspend();
     }
     if (!rendered || !writer.Close(error)) {
@@ -172,11 +173,12 @@ int main(int argc, char** argv)
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
-    const bool hasGrid = plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
+    const bool hasGrid =
+        plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     if (plotting) {
         const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-        std::string title = std::filesystem::path(options.output).filename().string() + "  " +
-                            plugin->DispatchText(effGetEffectName);
+        std::string title =
+            std::filesystem::path(options.output).filename().string() + "  " + plugin->DispatchText(effGetEffectName);
         if (hasGrid) {
             title += "  pattern \"" + grid.name + "\"  " + PatternTempo(grid, options);
         }
@@ -192,8 +194,8 @@ int main(int argc, char** argv)
                     AudioFileWriter::DepthName(depth));
         std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
         if (hasGrid) {
-            std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", grid.name.c_str(), grid.beats, grid.stepsPerBeat,
-                        PatternTempo(grid, options).c_str());
+            std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", grid.name.c_str(), grid.beats,
+                        grid.stepsPerBeat, PatternTempo(grid, options).c_str());
         }
         if (plotting) {
             std::printf("%s: waveform%s\n", options.plotPath.c_str(), hasGrid ? " with the pattern's step grid" : "");

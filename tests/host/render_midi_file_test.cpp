@@ -11,8 +11,19 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes File(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks)
 {
-    Bytes file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(format), 0,
-               static_cast<unsigned char>(tracks.size()), static_cast<unsigned char>(division >> 8),
+    Bytes file{'M',
+               'T',
+               'h',
+               'd',
+               0,
+               0,
+               0,
+               6,
+               0,
+               static_cast<unsigned char>(format),
+               0,
+               static_cast<unsigned char>(tracks.size()),
+               static_cast<unsigned char>(division >> 8),
                static_cast<unsigned char>(division)};
     for (const Bytes& events : tracks) {
         file.insert(file.end(), {'M', 'T', 'r', 'k', 0, 0, static_cast<unsigned char>(events.size() >> 8),
@@ -27,11 +38,13 @@ Bytes File(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks)
 // (1 s + 0.5 s), and an unknown chunk between the tracks.
 Bytes TempoMapFile()
 {
-    Bytes file = File(1, 96, {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                               0x00, 0xFF, 0x2F, 0x00}});
+    Bytes file = File(
+        1, 96,
+        {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00}});
     file.insert(file.end(), {'X', 'y', 'z', 'w', 0, 0, 0, 2, 0xAA, 0xBB});
-    const Bytes second = File(1, 96, {{0x30, 0xB3, 0x01, 0x40, 0x81, 0x10, 0xE3, 0x00, 0x40, 0x00, 0xC3, 0x05,
-                                       0x00, 0x06, 0x00, 0xFF, 0x2F, 0x00}});
+    const Bytes second = File(
+        1, 96,
+        {{0x30, 0xB3, 0x01, 0x40, 0x81, 0x10, 0xE3, 0x00, 0x40, 0x00, 0xC3, 0x05, 0x00, 0x06, 0x00, 0xFF, 0x2F, 0x00}});
     file.insert(file.end(), second.begin() + 14, second.end());
     file[11] = 2;
     return file;
@@ -48,7 +61,8 @@ TEST(RenderMidiFile, TempoMapPlacesEachMessageAtItsSample)
     const struct {
         long long frame;
         uint8_t status, first, second;
-    } expected[] = {{24000, 0xB3, 0x01, 0x40}, {72000, 0xE3, 0x00, 0x40}, {72000, 0xC3, 0x05, 0}, {72000, 0xC3, 0x06, 0}};
+    } expected[] = {
+        {24000, 0xB3, 0x01, 0x40}, {72000, 0xE3, 0x00, 0x40}, {72000, 0xC3, 0x05, 0}, {72000, 0xC3, 0x06, 0}};
     for (size_t i = 0; i < messages.size(); ++i) {
         EXPECT_EQ(messages[i].frame, expected[i].frame) << i;
         EXPECT_EQ(messages[i].bytes[0], expected[i].status) << i;

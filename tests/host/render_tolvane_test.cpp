@@ -39,7 +39,8 @@ bool ChunksLoad(const std::string& state)
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
 void PutInt(std::vector<unsigned char>& bytes, size_t offset, int32_t value)
@@ -205,7 +206,8 @@ TEST(TolvaneRender, SavedStateReproducesTheSameAudio)
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CcnK");
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FPCh");
     EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "Tlvn");
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 56, bytes.begin() + 60), (std::vector<unsigned char>{0, 1, 0x86, 0xA0}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 56, bytes.begin() + 60),
+              (std::vector<unsigned char>{0, 1, 0x86, 0xA0}));
     if (!ChunksLoad(state)) {
         GTEST_SKIP() << "needs state chunks that the plug-in loads";
     }
@@ -226,7 +228,8 @@ TEST(TolvaneRender, HostSyncFollowsTheTransportAndNoTimeTurnsItOff)
     const std::string synced = Scratch("synced.fxp");
     const std::string unsynced = Scratch("unsynced.fxp");
     RenderAudio("synced.wav", {"--state", state, "--bpm", "97", "--seconds", "0.5", "--save-state", synced});
-    RenderAudio("unsynced.wav", {"--state", state, "--bpm", "97", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
+    RenderAudio("unsynced.wav",
+                {"--state", state, "--bpm", "97", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
     const auto syncedBytes = FileBytes(synced);
     const auto unsyncedBytes = FileBytes(unsynced);
     ASSERT_EQ(syncedBytes.size(), 100060u);
@@ -263,9 +266,9 @@ TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
         GTEST_SKIP() << "needs state chunks, the sound engine and MIDI automation";
     }
     // Control 7 to 0 on channel 1 at tick 480 of 480 per quarter, at the default 120 BPM: 0.5 s.
-    const std::vector<unsigned char> midi{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-                                          'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x83, 0x60, 0xB0, 0x07, 0x00,
-                                          0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<unsigned char> midi{'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,   0, 0,
+                                          1,    0x01, 0xE0, 'M',  'T',  'r',  'k',  0,    0,   0, 9,
+                                          0x83, 0x60, 0xB0, 0x07, 0x00, 0x00, 0xFF, 0x2F, 0x00};
     const std::string midiPath = Scratch("dry.mid");
     WriteBytes(midiPath, midi);
     for (const char* rate : {"44100", "48000"}) {
@@ -275,8 +278,10 @@ TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
             const size_t at = static_cast<size_t>(std::stoi(rate) / 2);
             ASSERT_EQ(audio.left.size(), 2 * at);
             for (size_t i = 0; i < audio.left.size(); ++i) {
-                const double input = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / std::stoi(rate));
-                ASSERT_NEAR(audio.left[i], i < at ? 0.0 : input, 1e-6) << "frame " << i << " at " << rate << ", block " << block;
+                const double input =
+                    0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / std::stoi(rate));
+                ASSERT_NEAR(audio.left[i], i < at ? 0.0 : input, 1e-6)
+                    << "frame " << i << " at " << rate << ", block " << block;
             }
         }
     }

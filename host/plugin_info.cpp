@@ -1,5 +1,6 @@
 #include "host/plugin_info.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace {
@@ -59,8 +60,12 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
     out << std::defaultfloat;
 }
 
-void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, std::ostream& out)
+void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, const std::string& folder, std::ostream& out)
 {
+    if (std::none_of(patterns.begin(), patterns.end(), [](const FactoryPattern& p) { return p.present; })) {
+        out << "  none in " << folder << "\n";
+        return;
+    }
     for (const FactoryPattern& pattern : patterns) {
         out << std::right << std::setw(3) << pattern.index << "  " << std::left << std::setw(26) << pattern.fileName
             << (pattern.present ? pattern.name : "(missing or not a whole state)") << "\n";

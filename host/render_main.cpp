@@ -102,13 +102,14 @@ int main(int argc, char** argv)
     if (!plugin) {
         return Fail(kExitPluginUnloadable, error);
     }
-    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(ResourceFolderBeside(options.pluginPath));
+    const std::string resources = ResourceFolderBeside(options.pluginPath);
+    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(resources);
     if (options.info || options.listPresets) {
         if (options.info) {
             PrintPluginInfo(*plugin, std::cout);
             std::cout << "factory patterns:\n";
         }
-        PrintFactoryPatterns(patterns, std::cout);
+        PrintFactoryPatterns(patterns, resources, std::cout);
         return kExitOk;
     }
 

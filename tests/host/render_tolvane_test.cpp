@@ -286,3 +286,18 @@ TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
         }
     }
 }
+
+TEST(TolvaneRender, LegacyStateFileIsTakenAndSavedInTheCurrentLayout)
+{
+    // A program file from the older version holds a 5760-byte state; the plug-in upgrades it.
+    std::vector<unsigned char> bytes{'C', 'c', 'n', 'K', 0, 0, 0x16, 0xB4, 'F', 'P', 'C', 'h', 0,   0,   0,  1,
+                                     'T', 'l', 'v', 'n', 0, 0, 0,    1,    0,   0,   0,   50,  'O', 'l', 'd'};
+    bytes.resize(56, 0);
+    bytes.insert(bytes.end(), {0, 0, 0x16, 0x80});
+    bytes.resize(60 + 5760, 0);
+    const std::string legacy = Scratch("legacy.fxp");
+    WriteBytes(legacy, bytes);
+    const std::string saved = Scratch("upgraded.fxp");
+    RenderAudio("legacy.wav", {"--state", legacy, "--seconds", "0.1", "--save-state", saved});
+    EXPECT_EQ(FileBytes(saved).size(), 100060u);
+}

@@ -112,7 +112,9 @@ TEST_P(TolvaneBlocks, BlockSizesGiveTheSameAudio)
         GTEST_SKIP() << "needs the factory pattern files";
     }
     const std::string rate = std::to_string(GetParam());
-    const std::vector<std::vector<std::string>> states{{"--preset", "0"}, {"--state", HostSyncedPatternZero()}};
+    // Free-running at the pattern's own tempo without time information, and following the transport.
+    const std::vector<std::vector<std::string>> states{{"--preset", "0", "--no-time"},
+                                                       {"--state", HostSyncedPatternZero()}};
     for (const auto& state : states) {
         const auto render = [&](const char* block, const char* seconds, const char* startBeat = "0") {
             std::vector<std::string> arguments = state;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -23,7 +25,54 @@ void CopyAnswer(void* ptr, const char* text, size_t capacity)
     }
 }
 
+// What this host does that a plug-in may ask about through canDo.
+bool HostCanDo(const char* text)
+{
+    static const char* const yes[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
+                                      "receiveVstEvents", "receiveVstMidiEvent", "reportConnectionChanges",
+                                      "sizeWindow", "supplyIdle", "startStopProcess"};
+    for (const char* candidate : yes) {
+        if (text && std::strcmp(text, candidate) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr int32_t kTimeFlagsKept = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+
 }  // namespace
+
+void PluginHost::SetTransportFrame(long long frame)
+{
+    const double beatsPerSample = tempo / (60.0 * sampleRate);
+    const double ppq = startBeat + static_cast<double>(frame) * beatsPerSample;
+    const double beatsPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
+    timeInfo = VstTimeInfo{};
+    timeInfo.samplePos = startBeat / beatsPerSample + static_cast<double>(frame);
+    timeInfo.sampleRate = sampleRate;
+    timeInfo.nanoSeconds = timeInfo.samplePos / sampleRate * 1e9;
+    timeInfo.ppqPos = ppq;
+    timeInfo.tempo = tempo;
+    timeInfo.barStartPos = std::floor(ppq / beatsPerBar) * beatsPerBar;
+    timeInfo.timeSigNumerator = timeSigNumerator;
+    timeInfo.timeSigDenominator = timeSigDenominator;
+    timeInfo.flags = kVstTransportPlaying | kTimeFlagsKept;
+    followsTransport = true;
+}
+
+const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
+{
+    ++timeRequests;
+    if (!followsTransport) {
+        return &timeInfo;
+    }
+    // The record holds everything the transport knows; the flags say which of it was asked for.
+    answer = timeInfo;
+    answer.flags = kVstTransportPlaying | (requestedFlags & kTimeFlagsKept) | (transportMoved ? kVstTransportChanged : 0);
+    transportMoved = false;
+    return &answer;
+}
 
 intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
@@ -34,15 +83,13 @@ intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t 
         automation.push_back({index, opt});
         return 0;
     case audioMasterGetTime:
-        if (!givesTime) {
-            return 0;
-        }
-        timeInfo.sampleRate = sampleRate;
-        return reinterpret_cast<intptr_t>(&timeInfo);
+        return givesTime ? reinterpret_cast<intptr_t>(AnswerTime(static_cast<int32_t>(value))) : 0;
     case audioMasterGetSampleRate:
         return static_cast<intptr_t>(sampleRate);
     case audioMasterGetBlockSize:
         return blockSize;
+    case audioMasterGetCurrentProcessLevel:
+        return processLevel;
     case audioMasterGetVendorString:
         CopyAnswer(ptr, "Tolvane", 64);
         return 1;
@@ -51,17 +98,8 @@ intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t 
         return 1;
     case audioMasterGetVendorVersion:
         return 1100;
-    case audioMasterCanDo: {
-        const char* text = static_cast<const char*>(ptr);
-        static const char* const yes[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
-                                          "sizeWindow", "receiveVstEvents", "receiveVstMidiEvent"};
-        for (const char* candidate : yes) {
-            if (text && std::strcmp(text, candidate) == 0) {
-                return 1;
-            }
-        }
-        return 0;
-    }
+    case audioMasterCanDo:
+        return HostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
     case audioMasterBeginEdit:
         editBrackets.push_back(index + 1);
         return 1;
@@ -74,7 +112,6 @@ intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t 
     case audioMasterUpdateDisplay:
         return 1;
     default:
-        (void)value;
         return 0;
     }
 }
@@ -113,6 +150,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, Plugin
 
 LoadedPlugin::~LoadedPlugin()
 {
+    Suspend();
     Dispatch(effClose);
     dlclose(module);
 }
@@ -133,6 +171,72 @@ std::string LoadedPlugin::DispatchText(int32_t opcode, int32_t index)
 int32_t LoadedPlugin::CanDo(const char* text)
 {
     return static_cast<int32_t>(Dispatch(effCanDo, 0, 0, const_cast<char*>(text)));
+}
+
+void LoadedPlugin::Prepare(double sampleRate, int32_t maxBlockSize)
+{
+    Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    Dispatch(effSetBlockSize, 0, maxBlockSize);
+}
+
+void LoadedPlugin::Resume()
+{
+    if (!resumed) {
+        Dispatch(effMainsChanged, 0, 1);
+        Dispatch(effStartProcess);
+        resumed = true;
+    }
+}
+
+void LoadedPlugin::Suspend()
+{
+    if (resumed) {
+        Dispatch(effStopProcess);
+        Dispatch(effMainsChanged, 0, 0);
+        resumed = false;
+    }
+}
+
+float LoadedPlugin::GetParameter(int32_t index)
+{
+    return effect->getParameter(effect, index);
+}
+
+void LoadedPlugin::SetParameter(int32_t index, float value)
+{
+    effect->setParameter(effect, index, value);
+}
+
+std::vector<unsigned char> LoadedPlugin::GetChunk()
+{
+    void* data = nullptr;
+    const intptr_t size = Dispatch(effGetChunk, 1, 0, &data);
+    if (!data || size <= 0) {
+        return {};
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return std::vector<unsigned char>(bytes, bytes + size);
+}
+
+bool LoadedPlugin::SetChunk(std::vector<unsigned char> chunk)
+{
+    return Dispatch(effSetChunk, 1, static_cast<intptr_t>(chunk.size()), chunk.data()) != 0;
+}
+
+void LoadedPlugin::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    if (effect->flags & effFlagsCanReplacing && effect->processReplacing) {
+        effect->processReplacing(effect, inputs, outputs, frames);
+        return;
+    }
+    if (!effect->process) {
+        return;
+    }
+    // The deprecated accumulating call adds into the outputs.
+    for (int32_t channel = 0; channel < effect->numOutputs; ++channel) {
+        std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(frames));
+    }
+    effect->process(effect, inputs, outputs, frames);
 }
 
 std::string FourCharText(int32_t code)

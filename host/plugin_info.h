@@ -1,8 +1,13 @@
-// What a host learns from a loaded plug-in, as text.
+// What a host learns from a loaded plug-in, and the bundle's factory patterns, as text.
 #pragma once
 
 #include <ostream>
+#include <vector>
 
+#include "host/factory_patterns.h"
 #include "host/plugin_host.h"
 
 void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out);
+
+// One line per factory pattern: index, file name, and the pattern name or why it is missing.
+void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, std::ostream& out);

@@ -20,6 +20,7 @@ TEST_F(ChunkTest, RoundTripReproducesTheStateAndAsksForOneMapCompile)
     State().Reserved[1234] = 0x5a;
     State().MIDIMap.Channel = 3;
     State().MIDIMap.SoundControl[1][4] = 75;
+    State().Sequencer.HostSync = false;  // this test has no host to follow
     const Bytes saved = ChunkOf(*plugin);
     ASSERT_EQ(saved.size(), 100000u);
     ASSERT_EQ(saved[offsetof(ExternalStateData_v2, MIDIMap)], 0);
@@ -30,10 +31,15 @@ TEST_F(ChunkTest, RoundTripReproducesTheStateAndAsksForOneMapCompile)
     Bytes image = saved;
     EXPECT_EQ(other.setChunk(image.data(), static_cast<int32_t>(image.size()), true), 100000);
 
-    Bytes restored = ChunkOf(other);
-    EXPECT_EQ(restored[offsetof(ExternalStateData_v2, MIDIMap)], 1) << "the map is marked for compiling";
-    restored[offsetof(ExternalStateData_v2, MIDIMap)] = 0;
-    EXPECT_EQ(restored, saved);
+    EXPECT_EQ(ChunkOf(other)[offsetof(ExternalStateData_v2, MIDIMap)], 1) << "the map is marked for compiling";
+
+    // The next block compiles the map once and leaves the state exactly as it was saved.
+    std::vector<float> silence(64, 0.0f), left(64), right(64);
+    float* inputs[] = {silence.data(), silence.data()};
+    float* outputs[] = {left.data(), right.data()};
+    other.processReplacing(inputs, outputs, 64);
+    EXPECT_EQ(other.GetInternalState()->MIDIMap.ParamCount[75], 1);
+    EXPECT_EQ(ChunkOf(other), saved);
     EXPECT_EQ(otherEditor.refreshes, 1);
 }
 

@@ -1,0 +1,37 @@
+// Font descriptions. The five standard fonts are shared objects: changing the style of one changes
+// it for every user. Text is drawn with the desktop's sans-serif face. GUI thread only.
+#pragma once
+
+#include "gui/base_object.h"
+
+#include <string>
+
+enum CTxtFace : int32_t {
+    kNormalFace = 0,
+    kBoldFace = 1 << 1,
+    kItalicFace = 1 << 2,
+};
+
+class CFontDesc : public CBaseObject {
+public:
+    CFontDesc(const char* name, double size, int32_t style = kNormalFace) : name(name), size(size), style(style) {}
+
+    const std::string& getName() const { return name; }
+    double getSize() const { return size; }
+    int32_t getStyle() const { return style; }
+    void setSize(double newSize) { size = newSize; }
+    void setStyle(int32_t newStyle) { style = newStyle; }
+
+private:
+    std::string name;
+    double size;
+    int32_t style;
+};
+
+using CFontRef = CFontDesc*;
+
+extern const CFontRef kNormalFontVeryBig;
+extern const CFontRef kNormalFontBig;
+extern const CFontRef kNormalFont;
+extern const CFontRef kNormalFontSmall;
+extern const CFontRef kNormalFontVerySmall;

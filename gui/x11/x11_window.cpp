@@ -1,0 +1,267 @@
+#include "gui/x11/x11_window.h"
+
+#include "gui/frame.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+
+#include <cmath>
+
+namespace {
+int32_t modifiersOf(unsigned int state)
+{
+    int32_t buttons = 0;
+    if (state & ShiftMask) {
+        buttons |= kShift;
+    }
+    if (state & ControlMask) {
+        buttons |= kControl;
+    }
+    if (state & Mod1Mask) {
+        buttons |= kAlt;
+    }
+    return buttons;
+}
+
+int32_t heldButtonsOf(unsigned int state)
+{
+    int32_t buttons = modifiersOf(state);
+    if (state & Button1Mask) {
+        buttons |= kLButton;
+    }
+    if (state & Button2Mask) {
+        buttons |= kMButton;
+    }
+    if (state & Button3Mask) {
+        buttons |= kRButton;
+    }
+    return buttons;
+}
+
+int32_t buttonOf(unsigned int button)
+{
+    switch (button) {
+    case Button1:
+        return kLButton;
+    case Button2:
+        return kMButton;
+    case Button3:
+        return kRButton;
+    default:
+        return 0;
+    }
+}
+
+VstKeyCode keyOf(XKeyEvent& event)
+{
+    char text[8] = {};
+    KeySym symbol = NoSymbol;
+    XLookupString(&event, text, sizeof text, &symbol, nullptr);
+    VstKeyCode key{0, 0, 0};
+    if (event.state & ShiftMask) {
+        key.modifier |= MODIFIER_SHIFT;
+    }
+    if (event.state & ControlMask) {
+        key.modifier |= MODIFIER_CONTROL;
+    }
+    if (event.state & Mod1Mask) {
+        key.modifier |= MODIFIER_ALTERNATE;
+    }
+    switch (symbol) {
+    case XK_Return: key.virt = VKEY_RETURN; break;
+    case XK_KP_Enter: key.virt = VKEY_ENTER; break;
+    case XK_Escape: key.virt = VKEY_ESCAPE; break;
+    case XK_BackSpace: key.virt = VKEY_BACK; break;
+    case XK_Delete: key.virt = VKEY_DELETE; break;
+    case XK_Tab: key.virt = VKEY_TAB; break;
+    case XK_Left: key.virt = VKEY_LEFT; break;
+    case XK_Right: key.virt = VKEY_RIGHT; break;
+    case XK_Up: key.virt = VKEY_UP; break;
+    case XK_Down: key.virt = VKEY_DOWN; break;
+    case XK_Home: key.virt = VKEY_HOME; break;
+    case XK_End: key.virt = VKEY_END; break;
+    case XK_Page_Up: key.virt = VKEY_PAGEUP; break;
+    case XK_Page_Down: key.virt = VKEY_PAGEDOWN; break;
+    case XK_space: key.virt = VKEY_SPACE; key.character = ' '; break;
+    default:
+        // Latin-1 key symbols equal their code points.
+        if ((symbol >= 0x20 && symbol <= 0x7e) || (symbol >= 0xa0 && symbol <= 0xff)) {
+            key.character = static_cast<int32_t>(symbol);
+        }
+    }
+    return key;
+}
+}
+
+std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return nullptr;
+    }
+    const int screen = DefaultScreen(display);
+    const Window parentWindow = parent ? static_cast<Window>(parent) : RootWindow(display, screen);
+    // A 24-bit true-colour window whatever the host's window is, since the back buffer is in that
+    // layout; its own colormap lets it sit in a parent of another depth.
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &visual)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixmap = None;
+    const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, 24, InputOutput, visual.visual,
+                                        CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
+    // No server-side background (None): the server never clears what the back buffer will cover.
+    auto created = std::unique_ptr<X11Window>(new X11Window(display, window, width, height));
+    created->colormap = attributes.colormap;
+    return created;
+}
+
+X11Window::X11Window(Display* display, unsigned long newWindow, int newWidth, int newHeight)
+    : connection(display), window(newWindow), width(newWidth), height(newHeight)
+{
+    XSelectInput(connection, window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                     LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XMapWindow(connection, window);
+    gc = XCreateGC(connection, window, 0, nullptr);
+    back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    XFlush(connection);
+}
+
+X11Window::~X11Window()
+{
+    cairo_surface_destroy(back);
+    XFreeGC(connection, static_cast<GC>(gc));
+    if (handCursor) {
+        XFreeCursor(connection, handCursor);
+    }
+    XDestroyWindow(connection, window);
+    XFreeColormap(connection, colormap);
+    XCloseDisplay(connection);
+}
+
+void X11Window::processEvents(CFrame& frame)
+{
+    std::vector<CRect> exposed;
+    while (XPending(connection) > 0) {
+        XEvent event;
+        XNextEvent(connection, &event);
+        switch (event.type) {
+        case Expose:
+            exposed.emplace_back(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                 event.xexpose.y + event.xexpose.height);
+            break;
+        case ButtonPress:
+            if (const int32_t button = buttonOf(event.xbutton.button)) {
+                // Clicks give the keyboard to the editor, so that text fields can be typed into.
+                XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+                frame.platformMouseDown(CPoint(event.xbutton.x, event.xbutton.y),
+                                        CButtonState(button | modifiersOf(event.xbutton.state)));
+            }
+            break;
+        case ButtonRelease:
+            if (const int32_t button = buttonOf(event.xbutton.button)) {
+                frame.platformMouseUp(CPoint(event.xbutton.x, event.xbutton.y),
+                                      CButtonState(button | modifiersOf(event.xbutton.state)));
+            }
+            break;
+        case MotionNotify:
+            // Only the latest position of a burst of motion matters.
+            while (XCheckTypedWindowEvent(connection, window, MotionNotify, &event)) {
+            }
+            frame.platformMouseMoved(CPoint(event.xmotion.x, event.xmotion.y),
+                                     CButtonState(heldButtonsOf(event.xmotion.state)));
+            break;
+        case EnterNotify:
+            frame.platformMouseMoved(CPoint(event.xcrossing.x, event.xcrossing.y),
+                                     CButtonState(heldButtonsOf(event.xcrossing.state)));
+            break;
+        case LeaveNotify:
+            frame.platformMouseExited();
+            break;
+        case KeyPress:
+            frame.platformKeyDown(keyOf(event.xkey));
+            break;
+        case KeyRelease:
+            frame.platformKeyUp(keyOf(event.xkey));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!exposed.empty()) {
+        present(exposed);
+    }
+}
+
+void X11Window::present(const std::vector<CRect>& rects)
+{
+    // The back buffer's 32-bit pixels are the layout of a 24-bit true-colour visual, so its
+    // rectangles go to the window as they are.
+    cairo_surface_flush(back);
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(back));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = cairo_image_surface_get_stride(back);
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0x00ff00;
+    image.blue_mask = 0x0000ff;
+    if (!XInitImage(&image)) {
+        return;
+    }
+    for (const CRect& rect : rects) {
+        const CRect clipped = rect.intersected(CRect(0, 0, width, height));
+        if (clipped.isEmpty()) {
+            continue;
+        }
+        const int x = static_cast<int>(clipped.left);
+        const int y = static_cast<int>(clipped.top);
+        XPutImage(connection, window, static_cast<GC>(gc), &image, x, y, x, y,
+                  static_cast<unsigned>(std::ceil(clipped.right) - x), static_cast<unsigned>(std::ceil(clipped.bottom) - y));
+    }
+    XFlush(connection);
+}
+
+void X11Window::resize(int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    cairo_surface_t* resized = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(resized);
+    cairo_set_source_surface(cr, back, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(back);
+    back = resized;
+    XFlush(connection);
+}
+
+void X11Window::setCursor(CCursorType cursor)
+{
+    if (cursor == kCursorHand) {
+        if (!handCursor) {
+            handCursor = XCreateFontCursor(connection, XC_hand2);
+        }
+        XDefineCursor(connection, window, handCursor);
+    } else {
+        XUndefineCursor(connection, window);
+    }
+    XFlush(connection);
+}

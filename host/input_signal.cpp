@@ -1,0 +1,121 @@
+#include "host/input_signal.h"
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kGeneratedLevel = 0.5f;
+
+bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float>& left, std::vector<float>& right,
+                   std::string& error)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        error = "cannot read audio file " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    if (read != info.frames) {
+        error = "cannot read audio file " + path + ": it ends early";
+        return false;
+    }
+    const int channels = info.channels;
+    if (info.samplerate != static_cast<int>(targetRate) && info.frames > 0) {
+        const double ratio = targetRate / info.samplerate;
+        std::vector<float> converted(static_cast<size_t>(std::ceil(static_cast<double>(info.frames) * ratio) + 16) *
+                                     static_cast<size_t>(channels));
+        SRC_DATA data{};
+        data.data_in = interleaved.data();
+        data.input_frames = info.frames;
+        data.data_out = converted.data();
+        data.output_frames = static_cast<long>(converted.size() / static_cast<size_t>(channels));
+        data.src_ratio = ratio;
+        if (const int failure = src_simple(&data, SRC_SINC_BEST_QUALITY, channels)) {
+            error = "cannot convert the rate of " + path + ": " + src_strerror(failure);
+            return false;
+        }
+        converted.resize(static_cast<size_t>(data.output_frames_gen) * static_cast<size_t>(channels));
+        interleaved = std::move(converted);
+    }
+    const size_t frames = interleaved.size() / static_cast<size_t>(channels);
+    left.resize(frames);
+    right.resize(frames);
+    // A mono file feeds both channels; beyond two channels only the first two are heard.
+    const int rightChannel = channels > 1 ? 1 : 0;
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = interleaved[i * static_cast<size_t>(channels)];
+        right[i] = interleaved[i * static_cast<size_t>(channels) + static_cast<size_t>(rightChannel)];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InputSignal::Open(const InputSpec& inputSpec, double rate, unsigned seed, std::string& error)
+{
+    spec = inputSpec;
+    sampleRate = rate;
+    position = 0;
+    random.seed(seed);
+    clicksGiven = 0;
+    std::fill(std::begin(pink), std::end(pink), 0.0f);
+    fileLeft.clear();
+    fileRight.clear();
+    return spec.kind != InputKind::File || ReadAudioFile(spec.path, rate, fileLeft, fileRight, error);
+}
+
+float InputSignal::NextGenerated()
+{
+    const long long n = position;
+    switch (spec.kind) {
+    case InputKind::White:
+        return kGeneratedLevel * std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+    case InputKind::Pink: {
+        // Sum of first-order filtered white noise, flat to within a fraction of a decibel per octave.
+        const float white = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+        pink[0] = 0.99886f * pink[0] + white * 0.0555179f;
+        pink[1] = 0.99332f * pink[1] + white * 0.0750759f;
+        pink[2] = 0.96900f * pink[2] + white * 0.1538520f;
+        pink[3] = 0.86650f * pink[3] + white * 0.3104856f;
+        pink[4] = 0.55000f * pink[4] + white * 0.5329522f;
+        pink[5] = -0.7616f * pink[5] - white * 0.0168980f;
+        const float sum = pink[0] + pink[1] + pink[2] + pink[3] + pink[4] + pink[5] + pink[6] + white * 0.5362f;
+        pink[6] = white * 0.115926f;
+        return kGeneratedLevel * sum * 0.2f;
+    }
+    case InputKind::Sine:
+        return kGeneratedLevel * static_cast<float>(std::sin(2.0 * std::numbers::pi * spec.rate * static_cast<double>(n) / sampleRate));
+    case InputKind::Clicks: {
+        // A click on the first sample at or after each beat, so clicks never drift.
+        const double samplesPerClick = 60.0 * sampleRate / spec.rate;
+        if (static_cast<long long>(std::ceil(static_cast<double>(clicksGiven) * samplesPerClick)) != n) {
+            return 0.0f;
+        }
+        ++clicksGiven;
+        return 1.0f;
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+void InputSignal::Fill(float* left, float* right, int frames)
+{
+    for (int i = 0; i < frames; ++i, ++position) {
+        if (spec.kind == InputKind::File) {
+            const bool inside = position < static_cast<long long>(fileLeft.size());
+            left[i] = inside ? fileLeft[static_cast<size_t>(position)] : 0.0f;
+            right[i] = inside ? fileRight[static_cast<size_t>(position)] : 0.0f;
+        } else {
+            left[i] = right[i] = NextGenerated();
+        }
+    }
+}

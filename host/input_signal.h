@@ -1,0 +1,31 @@
+// The audio fed to the plug-in's inputs: a generated signal or an audio file, the same on both
+// channels unless the file is stereo. Main thread of the render host.
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/render_options.h"
+
+class InputSignal {
+public:
+    // Opens a file input now, so that an unreadable file is reported before anything is loaded;
+    // false with error set. A file at another rate is converted to sampleRate.
+    bool Open(const InputSpec& spec, double sampleRate, unsigned seed, std::string& error);
+
+    // The next frames samples of each channel.
+    void Fill(float* left, float* right, int frames);
+
+private:
+    float NextGenerated();
+
+    InputSpec spec;
+    double sampleRate = 44100.0;
+    long long position = 0;
+    long long clicksGiven = 0;
+    std::minstd_rand random;
+    float pink[7] = {};
+    std::vector<float> fileLeft;
+    std::vector<float> fileRight;
+};

@@ -1,0 +1,38 @@
+// The render loop: plays the input through a loaded plug-in block by block, as a host's audio
+// thread does, moving the transport with the samples and delivering MIDI at its sample.
+// Main thread of the render host.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "host/input_signal.h"
+#include "host/midi_file.h"
+#include "host/plugin_host.h"
+#include "host/progress_bar.h"
+
+struct RenderJob {
+    long long frames = 0;
+    int blockSize = 512;  // the largest block when blocks are random
+    bool randomBlocks = false;  // sizes drawn from 1..blockSize
+    unsigned seed = 1;
+    const std::vector<TimedMidiMessage>* midi = nullptr;
+};
+
+// Receives each rendered block; false stops the render.
+using BlockSink = std::function<bool(const float* left, const float* right, int frames)>;
+
+// The plug-in must be prepared and resumed. False when the sink stopped the render.
+bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, const RenderJob& job,
+                  const BlockSink& sink, ProgressBar& progress);
+
+// Peak and RMS over both channels of everything rendered.
+struct LevelMeter {
+    void Add(const float* left, const float* right, int frames);
+    double Peak() const { return peak; }
+    double Rms() const;
+
+    double peak = 0.0;
+    double sumOfSquares = 0.0;
+    long long samples = 0;
+};

@@ -1,0 +1,210 @@
+// tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
+// state, plays an input through it with a running transport and MIDI, and writes the result.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "host/audio_file_writer.h"
+#include "host/plugin_info.h"
+#include "host/render.h"
+#include "host/start_state.h"
+#include "host/waveform_plot.h"
+
+namespace {
+
+int Fail(int code, const std::string& message)
+{
+    std::cerr << "tolvane-render: " << message << "\n";
+    return code;
+}
+
+// Refuses an output whose folder is missing or closed to us before any time is spent rendering.
+bool CheckWritable(const std::string& path, std::string& error)
+{
+    if (path.empty()) {
+        return true;
+    }
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code code;
+    if (!std::filesystem::is_directory(folder, code)) {
+        error = "cannot write " + path + ": no folder " + folder.string();
+        return false;
+    }
+    if (std::filesystem::is_directory(path, code)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    const bool exists = std::filesystem::exists(path, code);
+    if (access(exists ? path.c_str() : folder.c_str(), W_OK) != 0) {
+        error = "cannot write " + path + ": permission denied";
+        return false;
+    }
+    return true;
+}
+
+std::string Decibels(double level)
+{
+    char text[32];
+    if (level <= 0.0) {
+        return "-inf dBFS";
+    }
+    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
+    return text;
+}
+
+// Where the pattern's tempo came from: a pattern without host sync keeps its own.
+std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
+{
+    char text[64];
+    if (grid.hostSync && !options.noTime) {
+        std::snprintf(text, sizeof text, "following the host at %g BPM", options.bpm);
+    } else {
+        std::snprintf(text, sizeof text, "at its own %g BPM", grid.bpm);
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RenderOptions options;
+    std::string error;
+    if (!ParseRenderOptions(argc, argv, TOLVANE_DEFAULT_PLUGIN, options, error)) {
+        return Fail(kExitBadOption, error);
+    }
+    if (options.help) {
+        std::cout << RenderUsage();
+        return kExitOk;
+    }
+    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath}) {
+        if (!options.info && !options.listPresets && !CheckWritable(path, error)) {
+            return Fail(kExitOutputUnwritable, error);
+        }
+    }
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(options.pluginPath, code)) {
+        return Fail(kExitPluginUnloadable, "no plug-in at " + options.pluginPath);
+    }
+    PluginHost host;
+    host.sampleRate = options.sampleRate;
+    host.blockSize = options.blockSize;
+    host.tempo = options.bpm;
+    host.startBeat = options.startBeat;
+    host.givesTime = !options.noTime;
+    auto plugin = LoadedPlugin::Load(options.pluginPath, host, error);
+    if (!plugin) {
+        return Fail(kExitPluginUnloadable, error);
+    }
+    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(ResourceFolderBeside(options.pluginPath));
+    if (options.info || options.listPresets) {
+        if (options.info) {
+            PrintPluginInfo(*plugin, std::cout);
+            std::cout << "factory patterns:\n";
+        }
+        PrintFactoryPatterns(patterns, std::cout);
+        return kExitOk;
+    }
+
+    // Everything that can be missing is read before the plug-in hears of it.
+    StartState start;
+    if (!ReadStartState(options, patterns, *plugin, start, error)) {
+        return Fail(kExitInputUnreadable, error);
+    }
+    std::vector<TimedMidiMessage> midi;
+    if (!options.midiPath.empty() && !ReadMidiFile(options.midiPath, options.sampleRate, midi, error)) {
+        return Fail(kExitInputUnreadable, error);
+    }
+    InputSignal input;
+    if (!input.Open(options.input, options.sampleRate, options.seed, error)) {
+        return Fail(kExitInputUnreadable, error);
+    }
+
+    plugin->Prepare(options.sampleRate, options.blockSize);
+    if (!LoadStartState(start, *plugin, error)) {
+        return Fail(kExitRenderFailed, error);
+    }
+    for (const std::string& setting : options.settings) {
+        if (!ApplySetting(setting, *plugin, error)) {
+            return Fail(kExitBadOption, error);
+        }
+    }
+
+    const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
+    AudioFileWriter writer;
+    if (!writer.Open(options.output, options.sampleRate, depth, error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
+    RenderJob job;
+    job.frames = RenderFrames(options);
+    job.blockSize = options.blockSize;
+    job.randomBlocks = options.randomBlocks;
+    job.seed = options.seed;
+    job.midi = &midi;
+    LevelMeter meter;
+    WaveformPlot plot(job.frames);
+    const bool plotting = !options.plotPath.empty();
+    bool rendered;
+    {
+        ProgressBar progress(job.frames, !options.quiet);
+        plugin->Resume();
+        rendered = RenderBlocks(*plugin, host, input, job,
+                                [&](const float* left, const float* right, int frames) {
+                                    meter.Add(left, right, frames);
+                                    if (plotting) {
+                                        plot.Add(left, right, frames);
+                                    }
+                                    return writer.Write(left, right, frames, error);
+                                },
+                                progress);
+        plugin->Suspend();
+    }
+    if (!rendered || !writer.Close(error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
+    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
+    PatternGrid grid;
+    const bool hasGrid = plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
+    if (plotting) {
+        const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
+        std::string title = std::filesystem::path(options.output).filename().string() + "  " +
+                            plugin->DispatchText(effGetEffectName);
+        if (hasGrid) {
+            title += "  pattern \"" + grid.name + "\"  " + PatternTempo(grid, options);
+        }
+        const bool drawn = plot.Write(options.plotPath, title, timeline, hasGrid ? &grid : nullptr, error);
+        WaveformPlot::ReleaseCaches();
+        if (!drawn) {
+            return Fail(kExitOutputUnwritable, error);
+        }
+    }
+    if (!options.quiet) {
+        std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
+                    static_cast<double>(job.frames) / options.sampleRate, options.sampleRate,
+                    AudioFileWriter::DepthName(depth));
+        std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+        if (hasGrid) {
+            std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", grid.name.c_str(), grid.beats, grid.stepsPerBeat,
+                        PatternTempo(grid, options).c_str());
+        }
+        if (plotting) {
+            std::printf("%s: waveform%s\n", options.plotPath.c_str(), hasGrid ? " with the pattern's step grid" : "");
+        }
+        if (!options.saveStatePath.empty()) {
+            std::printf("%s: final state\n", options.saveStatePath.c_str());
+        }
+        if (!host.automation.empty() || !host.editBrackets.empty()) {
+            std::printf("the plug-in reported %zu parameter changes and %zu edit brackets\n", host.automation.size(),
+                        host.editBrackets.size() / 2);
+        }
+    }
+    return kExitOk;
+}

@@ -1,0 +1,169 @@
+// The real window under a virtual X server: opened through the binary interface in a window made
+// as a host would make it, drawn, idled, closed and reopened.
+#include "platform/chooser_process.h"
+#include "test_editor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+// Xvfb on a display it picks itself, ended with the test.
+class VirtualDisplay {
+public:
+    bool start()
+    {
+        if (!ChooserProcess::installed("Xvfb")) {
+            return false;
+        }
+        if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"})) {
+            return false;
+        }
+        for (int i = 0; i < 500 && server.output().find('\n') == std::string::npos; ++i) {
+            if (server.poll()) {
+                return false;
+            }
+            usleep(10000);
+        }
+        const std::string number = server.output().substr(0, server.output().find('\n'));
+        if (number.empty()) {
+            return false;
+        }
+        const char* old = std::getenv("DISPLAY");
+        savedDisplay = old ? old : "";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        if (savedDisplay) {
+            setenv("DISPLAY", savedDisplay->c_str(), 1);
+        }
+    }
+
+private:
+    ChooserProcess server;
+    std::optional<std::string> savedDisplay;
+};
+
+std::vector<Window> childrenOf(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, window, &root, &parent, &children, &count);
+    std::vector<Window> list(children, children + count);
+    if (children) {
+        XFree(children);
+    }
+    return list;
+}
+
+unsigned long pixelOf(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return 0;
+    }
+    const unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return value & 0xffffff;
+}
+}
+
+class X11SmokeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.start()) {
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the real-window test is skipped";
+        }
+        host = XOpenDisplay(nullptr);
+        ASSERT_NE(host, nullptr);
+        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow(host, parent);
+        XSync(host, False);
+        hostJournal().clear();
+    }
+    void TearDown() override
+    {
+        if (host) {
+            XDestroyWindow(host, parent);
+            XCloseDisplay(host);
+        }
+    }
+
+    // Idles like a host until the window shows the editor's drawing.
+    void idleUntilDrawn(TestEffect& effect, Window child)
+    {
+        for (int i = 0; i < 200 && pixelOf(host, child, 150, 150) != 0x0000ff; ++i) {
+            effect.call(effEditIdle);
+            usleep(5000);
+        }
+    }
+
+    VirtualDisplay display;
+    Display* host = nullptr;
+    Window parent = 0;
+};
+
+TEST_F(X11SmokeTest, EditorOpensAsChildDrawsAndClosesRepeatedly)
+{
+    TestEffect effect;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+        XSync(host, False);
+        const std::vector<Window> children = childrenOf(host, parent);
+        ASSERT_EQ(children.size(), 1u);
+        idleUntilDrawn(effect, children[0]);
+        EXPECT_EQ(pixelOf(host, children[0], 150, 150), 0x0000ffu);
+        effect.call(effEditClose);
+        XSync(host, False);
+        EXPECT_TRUE(childrenOf(host, parent).empty());
+    }
+}
+
+TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
+{
+    TestEffect first;
+    TestEffect second;
+    first.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
+    second.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
+    XSync(host, False);
+    const std::vector<Window> children = childrenOf(host, parent);
+    ASSERT_EQ(children.size(), 2u);
+    idleUntilDrawn(first, children[0]);
+    idleUntilDrawn(second, children[1]);
+
+    // A press and release on the first editor's button, as the server would deliver them.
+    const Window target = children[0];
+    XEvent event{};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.display = host;
+    event.xbutton.window = target;
+    event.xbutton.x = 20;
+    event.xbutton.y = 20;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    XSendEvent(host, target, False, ButtonPressMask, &event);
+    event.xbutton.type = ButtonRelease;
+    XSendEvent(host, target, False, ButtonReleaseMask, &event);
+    XSync(host, False);
+    for (int i = 0; i < 100 && hostJournal().size() < 2; ++i) {
+        first.call(effEditIdle);
+        second.call(effEditIdle);
+        usleep(5000);
+    }
+    EXPECT_EQ(hostJournal(), (std::vector<std::string>{"begin 5", "end 5"}));
+    first.call(effEditClose);
+    second.call(effEditClose);
+}

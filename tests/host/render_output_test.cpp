@@ -1,0 +1,109 @@
+// What the program writes: audio in each container and sample format, the picture, the summary.
+#include <cairo.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/host/render_test_harness.h"
+
+using namespace render_test;
+
+namespace {
+
+struct FormatCase {
+    const char* file;
+    const char* depth;  // null: the default
+    int container;
+    int samples;
+    double tolerance;
+};
+
+class OutputFormats : public testing::TestWithParam<FormatCase> {};
+
+}  // namespace
+
+TEST_P(OutputFormats, HoldTheSignalInTheirFormat)
+{
+    const FormatCase& c = GetParam();
+    std::vector<std::string> arguments{"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "0.1"};
+    if (c.depth) {
+        arguments.insert(arguments.end(), {"--depth", c.depth});
+    }
+    const Audio audio = RenderAudio(c.file, arguments);
+    EXPECT_EQ(audio.format & SF_FORMAT_TYPEMASK, c.container);
+    EXPECT_EQ(audio.format & SF_FORMAT_SUBMASK, c.samples);
+    EXPECT_EQ(audio.channels, 2);
+    ASSERT_EQ(audio.left.size(), 4410u);
+    for (size_t i = 0; i < audio.left.size(); ++i) {
+        const double expected = 0.5 * std::sin(2.0 * std::numbers::pi * 441.0 * static_cast<double>(i) / 44100.0);
+        ASSERT_NEAR(audio.left[i], expected, c.tolerance) << "frame " << i;
+        ASSERT_EQ(audio.left[i], audio.right[i]) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OutputFormats,
+    testing::Values(FormatCase{"float.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_FLOAT, 1e-6},
+                    FormatCase{"pcm16.wav", "16", SF_FORMAT_WAV, SF_FORMAT_PCM_16, 1.0 / 32768},
+                    FormatCase{"pcm24.wav", "24", SF_FORMAT_WAV, SF_FORMAT_PCM_24, 1.0 / 8388608 * 2},
+                    FormatCase{"default.flac", nullptr, SF_FORMAT_FLAC, SF_FORMAT_PCM_24, 1.0 / 8388608 * 2},
+                    FormatCase{"pcm16.flac", "16", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 1.0 / 32768},
+                    FormatCase{"float.aiff", "float", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, 1e-6},
+                    FormatCase{"pcm16.aif", "16", SF_FORMAT_AIFF, SF_FORMAT_PCM_16, 1.0 / 32768}),
+    [](const testing::TestParamInfo<FormatCase>& info) {
+        std::string name = info.param.file;
+        name[name.find('.')] = '_';
+        return name;
+    });
+
+TEST(RenderOutput, SummaryGivesLengthPeakAndRms)
+{
+    const RunResult run = RunRender({"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "1.5",
+                                     Scratch("a.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("a.wav: 1.500 s, 44100 Hz, stereo, 32-bit float"), std::string::npos) << run.output;
+    // A half-scale sine: peak -6.02 dBFS, RMS 3.01 dB lower.
+    EXPECT_NE(run.output.find("peak -6.02 dBFS, RMS -9.03 dBFS"), std::string::npos) << run.output;
+    const RunResult quiet = RunRender({"--quiet", "--seconds", "0.1", Scratch("b.wav")});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.output, "");
+}
+
+TEST(RenderOutput, PictureShowsThePatternRowsOnlyForTolvane)
+{
+    const auto size = [](const std::string& path) {
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        const std::pair<int, int> result{cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
+        const bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(image);
+        return ok ? result : std::pair<int, int>{0, 0};
+    };
+    const std::string tolvane = Scratch("tolvane.png");
+    const std::string probe = Scratch("probe.png");
+    ASSERT_EQ(RunRender({"--quiet", "--input", "white", "--seconds", "2", "--plot", tolvane, Scratch("t.wav")}).exitCode, 0);
+    ASSERT_EQ(RunRender({"--quiet", "--plugin", kProbe, "--seconds", "2", "--plot", probe, Scratch("p.wav")}).exitCode, 0);
+    const auto [tolvaneWidth, tolvaneHeight] = size(tolvane);
+    const auto [probeWidth, probeHeight] = size(probe);
+    EXPECT_EQ(tolvaneWidth, 1600);
+    EXPECT_EQ(probeWidth, 1600);
+    EXPECT_GT(tolvaneHeight, probeHeight + 100) << "four step rows below the waveforms";
+    EXPECT_GT(probeHeight, 400);
+}
+
+TEST(RenderOutput, ReadmeDocumentsEveryOptionOfTheHelp)
+{
+    const RunResult help = RunRender({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string readme = [] {
+        const auto bytes = FileBytes(std::string(TOLVANE_SOURCE_DIR) + "/README.md");
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    int options = 0;
+    for (size_t at = help.output.find("  --"); at != std::string::npos; at = help.output.find("  --", at + 1)) {
+        const size_t end = help.output.find_first_of(" =\n", at + 2);
+        const std::string option = help.output.substr(at + 2, end - at - 2);
+        EXPECT_NE(readme.find("`" + option), std::string::npos) << option << " is not in the README";
+        ++options;
+    }
+    EXPECT_GE(options, 22);
+}

@@ -1,0 +1,283 @@
+// Tolvane rendered by the real program: inputs at each rate, block sizes, start states, MIDI and
+// host sync. Tests that need the sound engine, parameters, state chunks or the factory pattern
+// files skip, saying so, while those are missing from the build.
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+
+#include "tests/host/render_test_harness.h"
+
+using namespace render_test;
+
+namespace {
+
+// Offsets in the 100000-byte state chunk, which follows a 60-byte program file header.
+constexpr size_t kChunkStart = 60;
+constexpr size_t kHostSync = kChunkStart + 17692;
+constexpr size_t kBpm = kChunkStart + 17696;
+constexpr size_t kSounds = kChunkStart + 17700;
+constexpr size_t kSoundSize = 1256;
+constexpr size_t kMute = 53;
+constexpr size_t kMidiChannel = kChunkStart + 22724 + 4;
+constexpr size_t kDryWetControl = kChunkStart + 22724 + 8 + 4;
+constexpr size_t kDryWet = kChunkStart + 22940;
+
+// The engine mixes drums when the dry/wet parameter asks for them all: noise then no longer
+// comes straight through.
+bool EngineRenders()
+{
+    const Audio wet = RenderAudio("probe-wet.wav", {"--input", "white", "--set", "1=1", "--seconds", "0.2"});
+    const Audio dry = RenderAudio("probe-dry.wav", {"--input", "white", "--set", "1=0", "--seconds", "0.2"});
+    return wet.left != dry.left;
+}
+
+bool ChunksLoad(const std::string& state)
+{
+    return RunRender({"--quiet", "--state", state, "--seconds", "0.01", Scratch("probe-state.wav")}).exitCode == 0;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+void PutInt(std::vector<unsigned char>& bytes, size_t offset, int32_t value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof value);
+}
+
+// The same audio up to one-sample onset jitter. The engine positions its steps in float
+// arithmetic measured from each block's start, so an onset that falls within rounding of a sample
+// boundary may move by one sample with the block size, and the voice it starts then differs from
+// there on. So: most samples agree within float rounding, and the level in every 256-sample frame
+// agrees closely, which a missing, extra or misplaced step or a lost block could not pass.
+bool SameAudio(const Audio& a, const Audio& b, std::string& why)
+{
+    if (a.left.size() != b.left.size()) {
+        why = "lengths differ";
+        return false;
+    }
+    constexpr size_t kFrame = 256;
+    for (const auto channel : {&Audio::left, &Audio::right}) {
+        const std::vector<float>& x = a.*channel;
+        const std::vector<float>& y = b.*channel;
+        size_t equal = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            equal += std::fabs(x[i] - y[i]) <= 1e-5f;
+        }
+        if (static_cast<double>(equal) < 0.75 * static_cast<double>(x.size())) {
+            why = std::to_string(x.size() - equal) + " of " + std::to_string(x.size()) + " samples differ";
+            return false;
+        }
+        for (size_t start = 0; start + kFrame <= x.size(); start += kFrame) {
+            const auto frame = [&](const std::vector<float>& z) {
+                return Rms(std::vector<float>(z.begin() + static_cast<long>(start),
+                                              z.begin() + static_cast<long>(start + kFrame)));
+            };
+            const double levelX = frame(x);
+            const double levelY = frame(y);
+            if (std::fabs(levelX - levelY) > 0.05 * std::max(levelX, levelY) + 1e-4) {
+                why = "level at frame " + std::to_string(start) + ": " + std::to_string(levelX) + " against " +
+                      std::to_string(levelY);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Factory pattern 0's state with host sync switched on, so that its steps follow the transport.
+std::string HostSyncedPatternZero()
+{
+    const std::string saved = Scratch("pattern0.fxp");
+    RenderAudio("pattern0.wav", {"--preset", "0", "--seconds", "0.01", "--save-state", saved});
+    std::vector<unsigned char> bytes = FileBytes(saved);
+    EXPECT_EQ(bytes.size(), 100060u);
+    bytes.resize(100060);
+    bytes[kHostSync] = 1;
+    const std::string state = Scratch("pattern0-synced.fxp");
+    WriteBytes(state, bytes);
+    return state;
+}
+
+}  // namespace
+
+class TolvaneBlocks : public testing::TestWithParam<int> {};
+
+TEST_P(TolvaneBlocks, BlockSizesGiveTheSameAudio)
+{
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
+    const std::string rate = std::to_string(GetParam());
+    const std::vector<std::vector<std::string>> states{{"--preset", "0"}, {"--state", HostSyncedPatternZero()}};
+    for (const auto& state : states) {
+        const auto render = [&](const char* block, const char* seconds, const char* startBeat = "0") {
+            std::vector<std::string> arguments = state;
+            arguments.insert(arguments.end(), {"--input", "white", "--rate", rate, "--block", block, "--seconds",
+                                               seconds, "--start-beat", startBeat, "--bpm", "97"});
+            return RenderAudio(std::string("block-") + block + ".wav", arguments);
+        };
+        const std::string what = state[0] + ", --block ";
+        std::string why;
+        const Audio reference = render("512", "4");
+        for (const char* block : {"random", "4096", "37"}) {
+            EXPECT_TRUE(SameAudio(render(block, "4"), reference, why)) << what << block << ": " << why;
+        }
+        Audio single = render("1", "1");
+        Audio start = reference;
+        start.left.resize(single.left.size());
+        start.right.resize(single.right.size());
+        EXPECT_TRUE(SameAudio(single, start, why)) << what << "1: " << why;
+        if (state[0] == "--state") {
+            // The comparison tells a transport one step late from the right one.
+            EXPECT_FALSE(SameAudio(render("512", "4", "0.25"), reference, why)) << "a step late passed as the same";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TolvaneBlocks, testing::Values(44100, 48000, 96000));
+
+TEST(TolvaneRender, InfoListsAllFiftyParameters)
+{
+    const RunResult run = RunRender({"--info"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t begin = run.output.find("parameters (index");
+    const size_t end = run.output.find("factory patterns:");
+    ASSERT_NE(begin, std::string::npos) << run.output;
+    ASSERT_NE(end, std::string::npos) << run.output;
+    const std::string table = run.output.substr(begin, end - begin);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 51) << table;
+    EXPECT_NE(table.find("\n   49  "), std::string::npos) << table;
+    const std::string patterns = run.output.substr(end);
+    EXPECT_EQ(std::count(patterns.begin(), patterns.end(), '\n'), 17) << patterns;
+    EXPECT_NE(patterns.find(" 15  Gliss Bliss.fxp"), std::string::npos) << patterns;
+}
+
+TEST(TolvaneRender, InfoNamesTheParameters)
+{
+    const RunResult run = RunRender({"--info"});
+    if (run.output.find("dry<->wet") == std::string::npos) {
+        GTEST_SKIP() << "needs the parameters' names";
+    }
+    for (const char* line : {"\n    0  Input Lvl", "\n    1  dry<->wet", "\n    5  Pattern", "\n    6  Snd1 Level",
+                             "\n   13  Snd1 Oscillator", "\n   49  Snd4 Compress."}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+TEST(TolvaneRender, PresetsAreFoundByIndexFileAndPatternName)
+{
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
+    const RunResult list = RunRender({"--list-presets"});
+    ASSERT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.output.find("missing"), std::string::npos) << list.output;
+    EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 16) << list.output;
+    const size_t nameStart = list.output.find("Snappy.fxp") + 26;
+    const std::string patternName = list.output.substr(nameStart, list.output.find('\n') - nameStart);
+    const Audio byIndex = RenderAudio("index.wav", {"--preset", "0", "--seconds", "2"});
+    const Audio byFile = RenderAudio("file.wav", {"--preset", "snappy", "--seconds", "2"});
+    const Audio byName = RenderAudio("name.wav", {"--preset", patternName, "--seconds", "2"});
+    EXPECT_EQ(byIndex.left, byFile.left);
+    EXPECT_EQ(byIndex.left, byName.left);
+    if (EngineRenders()) {
+        EXPECT_GT(Rms(byIndex.left), 1e-3) << "factory pattern 0 plays drums over silence";
+        const Audio other = RenderAudio("other.wav", {"--preset", "Think", "--seconds", "2"});
+        EXPECT_NE(other.left, byIndex.left);
+    }
+}
+
+TEST(TolvaneRender, SavedStateReproducesTheSameAudio)
+{
+    std::vector<std::string> start{"--set", "5=0.1", "--set", "3=1"};
+    if (FactoryPatternsPresent()) {
+        start.insert(start.begin(), {"--preset", "0"});
+    }
+    const std::string state = Scratch("saved.fxp");
+    std::vector<std::string> save = start;
+    save.insert(save.end(), {"--seconds", "0.01", "--save-state", state});
+    RenderAudio("save.wav", save);
+    const auto bytes = FileBytes(state);
+    ASSERT_EQ(bytes.size(), 100060u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CcnK");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FPCh");
+    EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "Tlvn");
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 56, bytes.begin() + 60), (std::vector<unsigned char>{0, 1, 0x86, 0xA0}));
+    if (!ChunksLoad(state)) {
+        GTEST_SKIP() << "needs state chunks that the plug-in loads";
+    }
+    std::vector<std::string> direct = start;
+    direct.insert(direct.end(), {"--input", "pink", "--seconds", "4"});
+    const Audio expected = RenderAudio("direct.wav", direct);
+    const Audio restored = RenderAudio("restored.wav", {"--state", state, "--input", "pink", "--seconds", "4"});
+    EXPECT_EQ(restored.left, expected.left);
+    EXPECT_EQ(restored.right, expected.right);
+}
+
+TEST(TolvaneRender, HostSyncFollowsTheTransportAndNoTimeTurnsItOff)
+{
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
+    const std::string state = HostSyncedPatternZero();
+    const std::string synced = Scratch("synced.fxp");
+    const std::string unsynced = Scratch("unsynced.fxp");
+    RenderAudio("synced.wav", {"--state", state, "--bpm", "97", "--seconds", "0.5", "--save-state", synced});
+    RenderAudio("unsynced.wav", {"--state", state, "--bpm", "97", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
+    const auto syncedBytes = FileBytes(synced);
+    const auto unsyncedBytes = FileBytes(unsynced);
+    ASSERT_EQ(syncedBytes.size(), 100060u);
+    ASSERT_EQ(unsyncedBytes.size(), 100060u);
+    float bpm = 0;
+    std::memcpy(&bpm, &syncedBytes[kBpm], sizeof bpm);
+    EXPECT_EQ(syncedBytes[kHostSync], 1);
+    EXPECT_EQ(bpm, 97.0f) << "the plug-in took the transport's tempo";
+    EXPECT_EQ(unsyncedBytes[kHostSync], 0);
+    float ownBpm = 0;
+    std::memcpy(&ownBpm, &FileBytes(state)[kBpm], sizeof ownBpm);
+    std::memcpy(&bpm, &unsyncedBytes[kBpm], sizeof bpm);
+    EXPECT_EQ(bpm, ownBpm) << "without time information the pattern keeps its own tempo";
+}
+
+TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
+{
+    // A state whose map listens on channel 1 and lets control 7 drive dry/wet, fully wet, every
+    // sound muted: silence until the control turns the mix dry and the input comes through.
+    const std::string saved = Scratch("saved.fxp");
+    RenderAudio("save.wav", {"--seconds", "0.01", "--save-state", saved});
+    std::vector<unsigned char> bytes = FileBytes(saved);
+    ASSERT_EQ(bytes.size(), 100060u);
+    PutInt(bytes, kMidiChannel, 0);
+    PutInt(bytes, kDryWetControl, 8);
+    const float wet = 1.0f;
+    std::memcpy(&bytes[kDryWet], &wet, sizeof wet);
+    for (size_t sound = 0; sound < 4; ++sound) {
+        bytes[kSounds + sound * kSoundSize + kMute] = 1;
+    }
+    const std::string state = Scratch("mapped.fxp");
+    WriteBytes(state, bytes);
+    if (!ChunksLoad(state) || !EngineRenders()) {
+        GTEST_SKIP() << "needs state chunks, the sound engine and MIDI automation";
+    }
+    // Control 7 to 0 on channel 1 at tick 480 of 480 per quarter, at the default 120 BPM: 0.5 s.
+    const std::vector<unsigned char> midi{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                          'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x83, 0x60, 0xB0, 0x07, 0x00,
+                                          0x00, 0xFF, 0x2F, 0x00};
+    const std::string midiPath = Scratch("dry.mid");
+    WriteBytes(midiPath, midi);
+    for (const char* rate : {"44100", "48000"}) {
+        for (const char* block : {"512", "random"}) {
+            const Audio audio = RenderAudio("midi.wav", {"--state", state, "--midi", midiPath, "--input", "sine:1000",
+                                                         "--rate", rate, "--block", block, "--seconds", "1"});
+            const size_t at = static_cast<size_t>(std::stoi(rate) / 2);
+            ASSERT_EQ(audio.left.size(), 2 * at);
+            for (size_t i = 0; i < audio.left.size(); ++i) {
+                const double input = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / std::stoi(rate));
+                ASSERT_NEAR(audio.left[i], i < at ? 0.0 : input, 1e-6) << "frame " << i << " at " << rate << ", block " << block;
+            }
+        }
+    }
+}

@@ -12,7 +12,8 @@ int32_t BaseDLL::getChunk(void** data, bool)
 {
     DoTrace("BaseDLL::getChunk() start");
     DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ExternalState.InLevel);
-    DoTrace("BaseDLL::getChunk() ExternalState.getPattern().ShuffleAmount = %f", ExternalState.getPattern().ShuffleAmount);
+    DoTrace("BaseDLL::getChunk() ExternalState.getPattern().ShuffleAmount = %f",
+            ExternalState.getPattern().ShuffleAmount);
     DoTrace("BaseDLL::getChunk() ExternalState.OutLevel = %f", ExternalState.OutLevel);
     DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ExternalState.InLevel);
     *data = &ExternalState;
@@ -42,7 +43,7 @@ bool BaseDLL::ReadExternalState(const void* data, int32_t size)
         DoTrace("BaseDLL::ReadExternalState() loading from v1");
         auto legacy = std::make_unique<ExternalStateData_v1>();
         std::memcpy(static_cast<void*>(legacy.get()), data, kLegacyStateSize);
-        SanitizeLegacyBools(*legacy);
+        SanitizeLegacyBools(*legacy);  // before the upgrade reads them as bools
         const auto upgraded = std::make_unique<ExternalStateData_v2>(*legacy);
         DoTrace("BaseDLL::ReadExternalState() recursing");
         result = ReadExternalState(upgraded.get(), static_cast<int32_t>(kStateSize));

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "tests/engine/persistence_fixture.h"
 
@@ -134,6 +136,48 @@ TEST_F(ChunkTest, WithoutFactoryFilesTheDefaultStateStaysAndChoosingAPatternChan
     }
     EXPECT_EQ(StateBytes(), before);
     EXPECT_EQ(editor.refreshes, 0);
+}
+
+// The audio thread never plays a block from a half-copied state: while chunks replace each other
+// on a host thread, every block is either wholly the old state, wholly the new one, or dry.
+TEST_F(ChunkTest, BlocksNeverMixTwoStatesWhileChunksArrive)
+{
+    plugin->SetEditorNotifications(nullptr);
+    auto quiet = [](float dryWet) {
+        auto state = std::make_unique<ExternalStateData_v2>();
+        state->Sequencer.HostSync = false;
+        state->DryWet = dryWet;  // no steps are set, so the output is the input times 1 - DryWet
+        return state;
+    };
+    const auto first = quiet(0.25f);
+    const auto second = quiet(0.75f);
+    plugin->setChunk(first.get(), 100000, false);
+
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < 300; ++i) {
+            plugin->setChunk((i % 2 ? first : second).get(), 100000, false);
+        }
+        done = true;
+    });
+    std::vector<float> ones(256, 1.0f), left(256), right(256);
+    float* inputs[] = {ones.data(), ones.data()};
+    float* outputs[] = {left.data(), right.data()};
+    int blocks = 0;
+    std::string mixed;
+    while (mixed.empty() && (!done || blocks < 10)) {
+        plugin->processReplacing(inputs, outputs, 256);
+        ++blocks;
+        for (int i = 1; i < 256 && mixed.empty(); ++i) {
+            if (left[i] != left[0]) {
+                mixed = "block " + std::to_string(blocks) + " changed from " + std::to_string(left[0]) + " to " +
+                        std::to_string(left[i]) + " at sample " + std::to_string(i);
+            }
+        }
+        EXPECT_TRUE(left[0] == 0.75f || left[0] == 0.25f || left[0] == 1.0f) << left[0];
+    }
+    host.join();
+    EXPECT_EQ(mixed, "");
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ protected:
         ASSERT_EQ(image.size(), 100060u) << file;
         host.sampleRate = kRate;
         host.blockSize = kBlock;
+        host.givesTime = false;  // no transport to follow: the pattern falls back to its own tempo
         std::string error;
         plugin = LoadedPlugin::Load(kBundle + "/Tolvane.so", host, error);
         ASSERT_TRUE(plugin) << error;
@@ -69,7 +70,6 @@ protected:
         plugin->Dispatch(effMainsChanged, 0, 0);  // back to the pattern start
         plugin->Dispatch(effMainsChanged, 0, 1);
         state = StateOf(*plugin);
-        ASSERT_FALSE(state->Sequencer.HostSync);
         const PatternData_v2& pattern = state->getPattern();
         stepSamples = 60.0 * kRate / (state->Sequencer.BPM * pattern.StepsPerBeat);
     }

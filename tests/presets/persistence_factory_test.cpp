@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/state_sanitize.h"
@@ -225,7 +226,8 @@ TEST_F(FactoryTest, FactorySoundReplacesOnlyTheSelectedSound)
 TEST(FactoryFilesTest, NamesComeFromInsideTheFilesAndMissingOrShortFilesLeaveEmptySlots)
 {
     const std::string folder = ::testing::TempDir() + "persistence_resources";
-    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     Bytes renamed = ReadFile(kResources + "Snappy.fxp");
     std::memset(renamed.data() + 28, 'N', 28);  // and no terminator
     std::memcpy(renamed.data() + 28, "Inner name", 10);
@@ -273,7 +275,7 @@ TEST(FactoryFilesTest, EveryFactoryPatternIsAValidDistinctGrooveThatPlaysWithout
         auto state = std::make_unique<ExternalStateData_v2>();
         std::memcpy(static_cast<void*>(state.get()), collection->getPresetData(i), sizeof *state);
         EXPECT_FALSE(SanitizeState(*state)) << "every value in range";
-        EXPECT_FALSE(state->Sequencer.HostSync) << "plays at its own tempo";
+        EXPECT_TRUE(state->Sequencer.HostSync) << "follows the host's transport";
         EXPECT_STREQ(state->Name, names[i]);
         EXPECT_EQ(state->CurrentPattern, 0);
         int patterns = 0;

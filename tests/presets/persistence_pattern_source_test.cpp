@@ -78,6 +78,7 @@ TEST(PatternSourceTest, MistakesAreReportedWithTheirLine)
         const char* error;
     } cases[] = {
         {"tempo 300\npattern P\n", "src:1: '300' is not a number in 30..250"},
+        {"tempo nan\npattern P\n", "src:1: 'nan' is not a number in 30..250"},
         {"colour red\n", "src:1: unknown setting 'colour'"},
         {"sound 1 Cowbell\n", "src:1: no factory sound named 'Cowbell'"},
         {"sound 5 Stab1\n", "src:1: '5' is not a number in 1..4"},

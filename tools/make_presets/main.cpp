@@ -23,9 +23,9 @@ int main(int argc, char** argv)
         }
         std::ostringstream text;
         text << in.rdbuf();
-        // Factory patterns play at their own tempo unless their source asks to follow the host.
+        // Factory patterns follow the host like a new state does; with no transport to follow they
+        // fall back to their own tempo, and the plug-in stays quiet about it after a factory load.
         auto state = std::make_unique<ExternalStateData_v2>();
-        state->Sequencer.HostSync = false;
         std::string error;
         if (!ParsePatternSource(text.str(), source, *state, error)) {
             std::cerr << error << "\n";

@@ -1,5 +1,6 @@
 #include "tools/make_presets/pattern_source.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -83,7 +84,7 @@ private:
         }
         char* end = nullptr;
         value = std::strtod(line.Words[word].c_str(), &end);
-        if (*end != 0 || value < low || value > high) {
+        if (*end != 0 || !std::isfinite(value) || value < low || value > high) {
             return Fail(line, "'" + line.Words[word] + "' is not a number in " + Range(low, high));
         }
         return true;

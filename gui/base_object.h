@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 using IdStringPtr = const char*;
 
@@ -35,37 +34,4 @@ public:
 
 private:
     int32_t references = 1;
-};
-
-// Holds one reference for its lifetime.
-template <class T>
-class SharedPointer {
-public:
-    SharedPointer() = default;
-    // Takes over the caller's reference (adopt) or adds one of its own.
-    SharedPointer(T* object, bool adopt) : object(object)
-    {
-        if (object && !adopt) {
-            object->remember();
-        }
-    }
-    SharedPointer(const SharedPointer& other) : SharedPointer(other.object, false) {}
-    SharedPointer& operator=(const SharedPointer& other)
-    {
-        SharedPointer copy(other);
-        std::swap(object, copy.object);
-        return *this;
-    }
-    ~SharedPointer()
-    {
-        if (object) {
-            object->forget();
-        }
-    }
-    T* get() const { return object; }
-    T* operator->() const { return object; }
-    explicit operator bool() const { return object != nullptr; }
-
-private:
-    T* object = nullptr;
 };

@@ -89,9 +89,13 @@ bool CControl::isDirty() const
 
 void CControl::removed(CViewContainer* parent)
 {
-    // A control leaving the window mid-gesture still closes it, so the host never waits for it.
-    while (editing > 0) {
-        endEdit();
+    // A control leaving the window mid-gesture still closes the host's gesture, so the host never
+    // waits for it; the listener may be going away with the window and is not called.
+    if (editing > 0) {
+        editing = 0;
+        if (CFrame* frame = getFrame()) {
+            frame->endEdit(tag);
+        }
     }
     CView::removed(parent);
 }

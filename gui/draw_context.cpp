@@ -122,8 +122,14 @@ void CDrawContext::applySource(const CColor& colour) const
     cairo_set_source_rgba(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0);
 }
 
+void CDrawContext::applyDrawMode() const
+{
+    cairo_set_antialias(cr, drawMode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
 void CDrawContext::strokeCurrentPath() const
 {
+    applyDrawMode();
     applySource(frameColor);
     cairo_set_line_width(cr, lineWidth);
     if (lineStyle == kLineOnOffDash) {
@@ -140,6 +146,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
     if (style != kDrawStroked) {
         cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
         applySource(fillColor);
+        applyDrawMode();
         cairo_fill(cr);
     }
     if (style != kDrawFilled) {
@@ -165,6 +172,7 @@ void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
     };
     if (style != kDrawStroked && ellipse(rect)) {
         applySource(fillColor);
+        applyDrawMode();
         cairo_fill(cr);
     }
     if (style != kDrawFilled && ellipse(CRect(rect).inset(lineWidth / 2, lineWidth / 2))) {

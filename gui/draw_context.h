@@ -21,6 +21,13 @@ enum CHoriTxtAlign {
     kRightText,
 };
 
+// Lines and shapes are drawn aliased unless asked otherwise, so that one-pixel lines, diagonals
+// included, keep their exact colour; text has its own antialias flag.
+enum CDrawMode {
+    kAliasing = 0,
+    kAntiAliasing = 1,
+};
+
 enum CLineStyle {
     kLineSolid = 0,
     kLineOnOffDash,
@@ -45,7 +52,8 @@ public:
     CCoord getLineWidth() const { return lineWidth; }
     void setLineStyle(CLineStyle style) { lineStyle = style; }
     CLineStyle getLineStyle() const { return lineStyle; }
-    void setDrawMode(int32_t) {}
+    void setDrawMode(CDrawMode mode) { drawMode = mode; }
+    CDrawMode getDrawMode() const { return drawMode; }
 
     // The font object is shared; a size of 0 keeps the font's own size.
     void setFont(CFontRef font, CCoord size = 0, int32_t style = -1);
@@ -85,6 +93,7 @@ private:
     void applyFont() const;
     void applyClip();
     void strokeCurrentPath() const;
+    void applyDrawMode() const;
 
     cairo_t* cr;
     CRect surfaceRect;
@@ -96,6 +105,7 @@ private:
     CColor fontColor = kWhiteCColor;
     CCoord lineWidth = 1;
     CLineStyle lineStyle = kLineSolid;
+    CDrawMode drawMode = kAliasing;
     CFontRef font = nullptr;
     CCoord fontSize = 0;
     int32_t fontStyle = -1;

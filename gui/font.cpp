@@ -1,12 +1,13 @@
 #include "gui/font.h"
 
 namespace {
-// Shared for the life of the process, like the host's own fonts: never released.
-CFontDesc veryBig("sans-serif", 18);
-CFontDesc big("sans-serif", 14);
-CFontDesc normal("sans-serif", 12);
-CFontDesc small("sans-serif", 11);
-CFontDesc verySmall("sans-serif", 9);
+// Shared for the life of the process: never released. Pixel sizes chosen so that the desktop's
+// sans-serif face, wider than the narrow faces such layouts are made for, fits the controls' texts.
+CFontDesc veryBig("sans-serif", 16);
+CFontDesc big("sans-serif", 12);
+CFontDesc normal("sans-serif", 11);
+CFontDesc small("sans-serif", 9);
+CFontDesc verySmall("sans-serif", 8);
 }
 
 const CFontRef kNormalFontVeryBig = &veryBig;

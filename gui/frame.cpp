@@ -126,14 +126,17 @@ void CFrame::idle()
 
 void CFrame::runIdle(CView* view)
 {
+    // Held while it works: a view's idle may remove it or its siblings.
+    view->remember();
     if (view->getWantsIdle()) {
         view->onIdle();
     }
-    if (auto* container = dynamic_cast<CViewContainer*>(view)) {
+    if (CViewContainer* container = view->asViewContainer()) {
         for (int32_t i = 0; i < container->getNbViews(); ++i) {
             runIdle(container->getView(i));
         }
     }
+    view->forget();
 }
 
 void CFrame::invalidRect(const CRect& rect)
@@ -155,7 +158,7 @@ void CFrame::collectDirty(CViewContainer* container, const CPoint& origin, std::
         if (child->isDirty()) {
             rects.push_back(CRect(child->getViewSize()).offset(origin).intersected(size));
             views.push_back(child);
-        } else if (auto* inner = dynamic_cast<CViewContainer*>(child)) {
+        } else if (CViewContainer* inner = child->asViewContainer()) {
             CPoint innerOrigin = origin;
             innerOrigin += child->getViewSize().getTopLeft();
             collectDirty(inner, innerOrigin, rects, views);
@@ -385,7 +388,7 @@ std::vector<CView*> CFrame::viewsUnder(const CPoint& where) const
             break;
         }
         chain.push_back(found);
-        container = dynamic_cast<const CViewContainer*>(found);
+        container = found->asViewContainer();
         if (container) {
             local.offset(-found->getViewSize().left, -found->getViewSize().top);
         }

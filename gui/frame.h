@@ -81,7 +81,6 @@ public:
     void platformMouseExited();
     bool platformKeyDown(VstKeyCode key);
     bool platformKeyUp(VstKeyCode key);
-    void platformInvalidate(const CRect& rect) { invalidRect(rect); }
 
     // Called when a view leaves the tree, so that no pointer to it is kept.
     void viewRemoved(CView* view);

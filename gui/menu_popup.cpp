@@ -5,6 +5,7 @@
 #include "gui/option_menu.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -172,7 +173,28 @@ int32_t MenuPopup::onKeyDown(VstKeyCode& key)
         finish(-1);
         return 1;
     default:
+        jumpToLetter(key.character);
         return 1;
+    }
+}
+
+void MenuPopup::jumpToLetter(int32_t character)
+{
+    if (character <= ' ' || character > 0x7e) {
+        return;
+    }
+    // The next choosable entry after the highlighted one whose title starts with the letter.
+    const int32_t count = menu->getNbEntries();
+    const int lower = std::tolower(character);
+    for (int32_t step = 1; step <= count; ++step) {
+        const int32_t index = (std::max(highlighted, -1) + step + count) % count;
+        const CMenuItem* item = menu->getEntry(index);
+        if (item->isEnabled() && !item->getTitle().empty() &&
+            std::tolower(static_cast<unsigned char>(item->getTitle()[0])) == lower) {
+            highlighted = index;
+            setDirty(true);
+            return;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The entry list of an option menu, drawn over the window while it is open. Lists taller than the
-// window wrap into columns. Chosen with a click or with the arrow keys and Return; separators are
-// skipped; Escape or a click outside closes it without a choice. GUI thread only.
+// window wrap into columns. Chosen with a click or with the arrow keys (a letter jumps to the next
+// entry starting with it) and Return; separators are skipped; Escape or a click outside closes it
+// without a choice. GUI thread only.
 #pragma once
 
 #include "gui/view.h"
@@ -32,6 +33,7 @@ public:
 
 private:
     void moveHighlight(int32_t step);
+    void jumpToLetter(int32_t character);
 
     COptionMenu* menu;
     CFrame* popupFrame;

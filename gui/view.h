@@ -77,6 +77,10 @@ public:
     CViewContainer* getParentView() const { return parentView; }
     CFrame* getFrame() const;
 
+    // The view as a container, or null: the frame walks the tree with it on every idle.
+    virtual CViewContainer* asViewContainer() { return nullptr; }
+    virtual const CViewContainer* asViewContainer() const { return nullptr; }
+
     // The deepest visible, mouse-enabled view whose mouseable area holds where (parent coordinates).
     virtual CView* getViewAt(const CPoint& where);
 

@@ -114,15 +114,19 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
 {
     CPoint local = where;
     local.offset(-size.left, -size.top);
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        CView* view = *child;
+    // By index, held by a reference: a child's press may add or remove views of this container.
+    for (int32_t i = getNbViews() - 1; i >= 0; i = std::min(i, getNbViews()) - 1) {
+        CView* view = children[i];
         if (!view->isVisible() || !view->getMouseEnabled() || !view->getMouseableArea().pointInside(local)) {
             continue;
         }
         CPoint point = local;
+        view->remember();
         const CMouseEventResult result = view->onMouseDown(point, buttons);
+        const bool stillChild = isChild(view);
+        view->forget();
         if (result == kMouseEventHandled) {
-            mouseDownView = view;
+            mouseDownView = stillChild ? view : nullptr;
             return result;
         }
         if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents) {

@@ -39,6 +39,8 @@ public:
     CPoint& localToFrame(CPoint& point) const override;
     CPoint& frameToLocal(CPoint& point) const override;
     CView* getViewAt(const CPoint& where) override;
+    CViewContainer* asViewContainer() override { return this; }
+    const CViewContainer* asViewContainer() const override { return this; }
 
     // The child that took the current press, if any.
     CView* getMouseDownView() const { return mouseDownView; }

@@ -96,6 +96,18 @@ VstKeyCode keyOf(XKeyEvent& event)
 }
 }
 
+namespace {
+// Set while the window is being made: a parent window id that does not exist is then a failed open
+// instead of an error that ends the host.
+bool creationFailed = false;
+
+int recordCreationError(Display*, XErrorEvent*)
+{
+    creationFailed = true;
+    return 0;
+}
+}
+
 std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int height)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -114,11 +126,21 @@ std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int he
     XSetWindowAttributes attributes{};
     attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
     attributes.border_pixel = 0;
+    // No server-side background: the server never clears what the back buffer will cover.
     attributes.background_pixmap = None;
+    creationFailed = false;
+    XSync(display, False);
+    const auto previousHandler = XSetErrorHandler(recordCreationError);
     const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, 24, InputOutput, visual.visual,
                                         CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
-    // No server-side background (None): the server never clears what the back buffer will cover.
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    if (creationFailed) {
+        XFreeColormap(display, attributes.colormap);
+        XCloseDisplay(display);
+        return nullptr;
+    }
     auto created = std::unique_ptr<X11Window>(new X11Window(display, window, width, height));
     created->colormap = attributes.colormap;
     return created;

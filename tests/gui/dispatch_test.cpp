@@ -277,3 +277,34 @@ TEST_F(DispatchTest, LocalToFrameAddsEveryContainersOrigin)
     probe->frameToLocal(point);
     EXPECT_EQ(point, CPoint(3, 4));
 }
+
+TEST_F(DispatchTest, AControlRemovedMidGestureEndsTheHostsGesture)
+{
+    auto* control = add(new Probe("c", CRect(0, 0, 10, 10), kMouseEventHandled, 4));
+    control->beginEdit();
+    frame->removeView(control);
+    EXPECT_EQ(editor.events, (Lines{"begin 4", "end 4"}));
+}
+
+namespace {
+// Leaves its container when pressed and lets the press go on.
+class Vanishing : public CView {
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
+    {
+        getParentView()->removeView(this);
+        return kMouseEventNotHandled;
+    }
+};
+}
+
+TEST_F(DispatchTest, AViewThatRemovesItselfOnAPressPassesItOnSafely)
+{
+    add(new Probe("below", CRect(0, 0, 50, 50)));
+    add(new Vanishing(CRect(0, 0, 50, 50)));
+    take();
+    input->click(10, 10);
+    EXPECT_EQ(takePresses(), (Lines{"below down 10,10", "below up 10,10"}));
+    EXPECT_EQ(frame->getNbViews(), 1);
+}

@@ -127,6 +127,18 @@ TEST_F(OptionMenuTest, LongListsWrapIntoColumnsThatAreAllReachable)
     EXPECT_EQ(controllers->getCurrentIndex(), 129);
 }
 
+TEST_F(OptionMenuTest, ALetterJumpsToTheNextEntryStartingWithIt)
+{
+    menu->setCurrent(0);
+    input->click(20, 15);
+    input->key('g');
+    EXPECT_EQ(list()->getHighlighted(), 3);
+    input->key('A');
+    EXPECT_EQ(list()->getHighlighted(), 0);
+    input->key('z');
+    EXPECT_EQ(list()->getHighlighted(), 0);
+}
+
 TEST_F(OptionMenuTest, ReleaseOfTheOpeningPressDoesNotChoose)
 {
     input->press(20, 15);

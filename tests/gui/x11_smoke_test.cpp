@@ -9,7 +9,9 @@
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -43,6 +45,13 @@ public:
     }
     ~VirtualDisplay()
     {
+        // Ended politely so that it removes its lock file; killed only if it does not go.
+        if (server.running()) {
+            kill(server.pid(), SIGTERM);
+            for (int i = 0; i < 200 && !server.poll(); ++i) {
+                usleep(5000);
+            }
+        }
         if (savedDisplay) {
             setenv("DISPLAY", savedDisplay->c_str(), 1);
         }
@@ -132,6 +141,16 @@ TEST_F(X11SmokeTest, EditorOpensAsChildDrawsAndClosesRepeatedly)
     }
 }
 
+TEST_F(X11SmokeTest, AParentThatDoesNotExistFailsTheOpenAndNothingElse)
+{
+    TestEffect effect;
+    EXPECT_EQ(effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{0x7ffffff})), 0);
+    effect.call(effEditIdle);
+    effect.call(effEditClose);
+    ASSERT_EQ(effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    effect.call(effEditClose);
+}
+
 TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
 {
     TestEffect first;
@@ -164,6 +183,32 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
         usleep(5000);
     }
     EXPECT_EQ(hostJournal(), (std::vector<std::string>{"begin 5", "end 5"}));
+
+    // A click on the text field, then keys typed into the window.
+    event.xbutton.type = ButtonPress;
+    event.xbutton.x = 50;
+    event.xbutton.y = 70;
+    XSendEvent(host, target, False, ButtonPressMask, &event);
+    event.xbutton.type = ButtonRelease;
+    XSendEvent(host, target, False, ButtonReleaseMask, &event);
+    for (const KeySym symbol : {KeySym(XK_exclam), KeySym(XK_Return)}) {
+        XEvent key{};
+        key.xkey.type = KeyPress;
+        key.xkey.display = host;
+        key.xkey.window = target;
+        key.xkey.keycode = XKeysymToKeycode(host, symbol);
+        key.xkey.state = symbol == XK_exclam ? ShiftMask : 0;
+        key.xkey.same_screen = True;
+        XSendEvent(host, target, False, KeyPressMask, &key);
+    }
+    XSync(host, False);
+    TestEditor* editor = first.testEditor();
+    for (int i = 0; i < 100 && std::string(editor->field->getText()) == "name"; ++i) {
+        first.call(effEditIdle);
+        usleep(5000);
+    }
+    EXPECT_STREQ(editor->field->getText(), "name!");
+    EXPECT_FALSE(editor->field->isEditing());
     first.call(effEditClose);
     second.call(effEditClose);
 }

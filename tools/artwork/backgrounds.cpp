@@ -142,7 +142,7 @@ bool drawBackground(const char* folder, int id, const Layout& layout)
     // oscillator column.
     const Box& pane = layout.pane;
     raisedPlate(cr, pane.left, pane.top + 16, pane.width(), pane.height() - 16, 4, rgb(60, 60, 70), rgb(40, 40, 50));
-    legend(cr, "S O U N D", pane.left + (layout.paneColumns[2].left + layout.paneColumns[2].right) / 2, pane.top + 11);
+    legend(cr, "S O U N D", pane.left + pane.width() / 2, strips.top - 6);
     for (const Box& column : layout.paneColumns) {
         const Box absolute{pane.left + column.left, pane.top + std::max(column.top, 20.0), pane.left + column.right,
                            pane.top + column.bottom};

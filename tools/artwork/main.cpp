@@ -17,7 +17,7 @@ int main(int argc, char** argv)
                     drawKnobFace(folder, 114, 27, 24) && drawKnobFace(folder, 115, 34, 37) &&
                     drawFaderCap(folder, 111, 40, 18) && drawFaderCap(folder, 112, 40, 16) &&
                     drawFaderCap(folder, 113, 20, 12) && drawShuffleThumb(folder, 117, 7, 13);
-    // Font and cairo caches are process-wide; freeing them keeps the leak checker's report clean.
+    // The font caches go too, so that a build with the leak checker sees a clean exit.
     cairo_debug_reset_static_data();
     FcFini();
     return ok ? 0 : 1;

@@ -1,0 +1,57 @@
+// An offscreen frame for the controls, with the shared right-click menu and pixel helpers.
+#pragma once
+
+#include "controls/context_menu.h"
+#include "gui/menu_popup.h"
+#include "tests/gui/gui_fixture.h"
+
+class ControlTest : public FrameTest {
+protected:
+    ControlTest() : FrameTest(300, 200) {}
+
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        menu = new ContextMenu(CRect(), &listener, 21);
+    }
+    void TearDown() override
+    {
+        frame->closeOverlay(frame->getOverlay());
+        menu->forget();
+        FrameTest::TearDown();
+    }
+
+    // The entries of the right-click menu if it is open, else nothing.
+    std::vector<std::string> openMenu() const
+    {
+        std::vector<std::string> titles;
+        if (dynamic_cast<MenuPopup*>(frame->getOverlay())) {
+            for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+                titles.push_back(menu->getEntry(i)->getTitle());
+            }
+        }
+        return titles;
+    }
+    void closeMenu()
+    {
+        if (auto* list = dynamic_cast<MenuPopup*>(frame->getOverlay())) {
+            list->finish(-1);
+        }
+        frame->idle();
+    }
+
+    // Pixels of colour in a frame rectangle.
+    int count(const CRect& area, CColor colour) const
+    {
+        int n = 0;
+        for (int y = int(area.top); y < int(area.bottom); ++y) {
+            for (int x = int(area.left); x < int(area.right); ++x) {
+                n += pixel(x, y) == colour;
+            }
+        }
+        return n;
+    }
+
+    RecordingListener listener;
+    ContextMenu* menu = nullptr;
+};

@@ -1,0 +1,368 @@
+#include "tools/gallery/pages.h"
+
+#include "controls/buttons.h"
+#include "controls/int_adjuster.h"
+#include "controls/knob.h"
+#include "controls/labels.h"
+#include "controls/menus.h"
+#include "controls/palette.h"
+#include "controls/sliders.h"
+#include "gui/bitmap.h"
+#include "gui/option_menu.h"
+#include "gui/text_button.h"
+#include "gui/text_edit.h"
+
+#include <memory>
+
+namespace {
+// Hears the controls so that they behave as they will in the editor; changes are not kept.
+class Listener : public IControlListener {
+public:
+    void valueChanged(CControl* control) override { control->setDirty(true); }
+};
+
+Listener listener;
+
+// Where the window sizes put the controls (the editor's layout, shown here ahead of the editor).
+struct Placement {
+    CRect background;
+    int backgroundId;
+    CRect mix, beats, steps, bpm, hostSync, inLevel, outLevel, shuffleMenu, shuffle, patternMenu, prev, next, pane;
+    CRect strip;  // the leftmost mixer strip (sound index 3)
+    CCoord stripStep;
+    bool large;
+};
+
+const Placement kSmall{{0, 0, 620, 468}, 128, {50, 444, 570, 464}, {442, 5, 495, 21}, {496, 5, 565, 21},
+                       {388, 5, 441, 21}, {317, 5, 387, 21}, {11, 25, 42, 140}, {578, 8, 609, 140},
+                       {58, 140, 100, 150}, {100, 138, 250, 152}, {390, 139, 542, 152}, {368, 139, 389, 152},
+                       {543, 139, 564, 152}, {264, 168, 612, 436}, {6, 167, 66, 437}, 62, false};
+const Placement kLarge{{0, 0, 780, 588}, 129, {50, 564, 730, 584}, {602, 5, 655, 21}, {655, 5, 722, 21},
+                       {548, 5, 601, 21}, {477, 5, 547, 21}, {11, 25, 42, 180}, {738, 8, 769, 180},
+                       {58, 180, 100, 190}, {100, 179, 250, 193}, {550, 179, 702, 192}, {528, 180, 549, 193},
+                       {703, 180, 724, 193}, {328, 211, 772, 556}, {6, 207, 80, 557}, 78, true};
+
+ContextMenu* sharedMenu(CFrame& frame)
+{
+    // Lives as long as the frame: kept as a hidden child so that the frame releases it.
+    auto* menu = new ContextMenu(CRect(), &listener, 21);
+    menu->setVisible(false);
+    frame.addView(menu);
+    return menu;
+}
+
+void mixerStrip(CFrame& frame, ContextMenu* menu, const CRect& strip, int sound, bool highlighted)
+{
+    const CRect i = CRect(strip).inset(3, 3);
+    const CCoord w = i.getWidth();
+    const CCoord h = i.getHeight();
+    const char* names[8] = {"Len", "Feed", "Comb", "Comp", "Filter", "OSC", "Pan", "Pitch"};
+    const char* units[8] = {"b", "%", "%", "%", "%", "%", "", "st"};
+    const char* values[8] = {"0.5", "20", "35", "60", "80", "50", "C", "+0"};
+    for (int k = 0; k < 8; ++k) {
+        const CCoord left = k % 2 ? i.left + w / 2 : i.left;
+        const CCoord right = k % 2 ? i.right : i.left + w / 2;
+        const CCoord top = i.top + (k / 2) * h / 6;
+        CRect r(left, top, right, top + h / 6);
+        auto* knob = new Knob(r, &listener, k, sound, names[k], units[k], highlighted, menu, 6 + k, 6 + k);
+        knob->setValue(0.15f + 0.1f * k, values[k]);
+        frame.addView(knob);
+    }
+    CRect level(i.left - 1, i.top + 2 * h / 3 - 1, i.right, i.bottom - 30);
+    auto* slider = new LevelSlider(level, &listener, 8, sound, highlighted, menu);
+    slider->setValue(0.3f + 0.15f * sound);
+    frame.addView(slider);
+    auto* solo = new LightUpBox(CRect(i.left, i.bottom - 30, i.left + w / 2 - 1, i.bottom - 16), &listener, 9, "Solo",
+                                sound, highlighted, menu, true);
+    auto* mute = new LightUpBox(CRect(i.left + w / 2, i.bottom - 30, i.right - 1, i.bottom - 16), &listener, 10,
+                                "Mute", sound, highlighted, menu, false);
+    mute->MySetValue(sound == 1);
+    frame.addView(solo);
+    frame.addView(mute);
+    CRect nameRect(i.left, i.bottom - 15, i.right - 1, i.bottom - 1);
+    auto* name = new SoundNameEdit(nameRect, &listener, 11, sound, false, highlighted, menu);
+    const char* soundNames[4] = {"Kick", "Snare", "Hat", "Clap"};
+    name->setText(soundNames[sound]);
+    frame.addView(name);
+}
+
+struct AdjusterRow {
+    CRect small, large;
+    int minimum, maximum;
+    const char *caption, *caption2, *plural, *singular;
+    int width;
+    IntAdjusterType kind;
+    int value;
+};
+
+void soundPane(CFrame& frame, ContextMenu* menu, const Placement& at, int sound)
+{
+    const AdjusterRow rows[] = {
+        {{9, 24, 112, 35}, {9, 24, 144, 35}, 0, 100, "vol", nullptr, "%", "%", 60, IA_PLAIN, 80},
+        {{9, 143, 112, 154}, {9, 181, 144, 192}, -100, 100, "pan", nullptr, "", "", 60, IA_PLAIN, -20},
+        {{9, 248, 112, 261}, {9, 325, 144, 337}, 0, 100, "env range", nullptr, "%", "%", 50, IA_PLAIN, 40},
+        {{121, 143, 228, 155}, {153, 181, 292, 193}, 0, 119, "pitch", nullptr, "", "", 60, IA_NOTE, 36},
+        {{121, 155, 228, 167}, {153, 193, 292, 205}, -50, 50, "fine tune", nullptr, " cents", " cents", 60, IA_PLAIN, -7},
+        {{121, 248, 228, 261}, {153, 325, 292, 337}, 0, 48, "env range", nullptr, " s/tones", " s/tone", 54,
+         IA_SEMITONES, 12},
+        {{121, 24, 228, 47}, {153, 24, 292, 47}, 0, 100, "filter", "width", "%", "%", 60, IA_PLAIN, 65},
+        {{237, 88, 340, 100}, {301, 88, 436, 100}, 0, 100, "osc level", nullptr, "%", "%", 50, IA_PLAIN, 70},
+        {{237, 8, 340, 21}, {301, 8, 436, 21}, 0, 4000, "length", nullptr, " beats", " beat", 70, IA_THOUSANDTHS, 1500},
+        {{237, 28, 340, 41}, {301, 28, 436, 41}, 0, 99, "feedback", nullptr, "%", "%", 50, IA_PLAIN, 25},
+        {{237, 48, 340, 61}, {301, 48, 436, 61}, 0, 99, "comb", nullptr, "%", "%", 40, IA_PLAIN, 10},
+        {{237, 68, 340, 81}, {301, 68, 436, 81}, 0, 99, "compression", nullptr, "%", "%", 40, IA_PLAIN, 30},
+    };
+    const CPoint origin = at.pane.getTopLeft();
+    const auto place = [&](const CRect& smallRect, const CRect& largeRect) {
+        return CRect(at.large ? largeRect : smallRect).offset(origin);
+    };
+    int tag = 9;
+    for (const AdjusterRow& row : rows) {
+        auto* adjuster = new IntAdjuster(place(row.small, row.large), &listener, tag++, row.minimum, row.maximum,
+                                         row.caption, row.caption2, row.plural, row.singular, row.width, row.kind, menu,
+                                         HELP_SOUND_LEVEL, -1, true);
+        adjuster->SetColor(SaturatedSoundCol[sound], DarkSoundCol[sound], LightSoundCol[sound]);
+        adjuster->setValue(static_cast<float>(row.value));
+        frame.addView(adjuster);
+    }
+    const CRect tabs[4][2] = {{{157, 0, 208, 15}, {200, 0, 266, 15}},
+                              {{105, 0, 156, 15}, {134, 0, 199, 15}},
+                              {{53, 0, 104, 15}, {67, 0, 133, 15}},
+                              {{1, 0, 52, 15}, {1, 0, 66, 15}}};
+    const char* names[4] = {"Kick", "Snare", "Hat", "Clap"};
+    for (int i = 0; i < 4; ++i) {
+        CRect r = place(tabs[i][0], tabs[i][1]);
+        auto* tab = new SoundNameEdit(r, &listener, i, i, true, i == sound, menu);
+        tab->setText(names[i]);
+        frame.addView(tab);
+    }
+    for (int osc = 0; osc < 2; ++osc) {
+        CRect r = osc == 0 ? place(CRect(237, 100, 340, 112), CRect(301, 100, 436, 113))
+                           : place(CRect(237, 201, 285, 214), CRect(301, 258, 349, 271));
+        auto* menuButton = new MyOptionMenu(r, &listener, 21 + osc, osc == 0 ? "SINE" : "NOISE", true, osc == 0 ? 50 : 0,
+                                            menu, HELP_SOUND_OSC, -1, true);
+        for (const char* entry : {"SINE", "SQUARE", "SAW", "NOISE", "LOAD .WAV"}) {
+            menuButton->addEntry(entry);
+        }
+        menuButton->SetColor(SaturatedSoundCol[sound], DarkSoundCol[sound], LightSoundCol[sound]);
+        frame.addView(menuButton);
+    }
+    auto* invert = new CheckBox(place(CRect(285, 201, 340, 214), CRect(349, 258, 436, 271)), &listener, 23, "invert ",
+                                menu, HELP_SOUND_OSC, true);
+    invert->SetColor(SaturatedSoundCol[sound], DarkSoundCol[sound], LightSoundCol[sound]);
+    invert->MySetValue(true);
+    frame.addView(invert);
+}
+
+void windowPage(CFrame& frame, const Placement& at)
+{
+    auto* background = new CBitmap(CResourceDescription(at.backgroundId));
+    frame.setBackground(background);
+    background->forget();
+    ContextMenu* menu = sharedMenu(frame);
+
+    const char* top[5] = {"Presets", "Sound", "Midi Map", "Window Size", "Help"};
+    const CRect topRects[5] = {{0, 0, 49, 12}, {50, 0, 99, 12}, {100, 0, 159, 12}, {160, 0, 219, 12}, {220, 0, 260, 12}};
+    for (int i = 0; i < 5; ++i) {
+        CRect r = topRects[i];
+        auto* item = new MyOptionMenu(r, &listener, 8 + i, top[i], true, 0, nullptr, HELP_GENERAL, 0, false);
+        item->addEntry("Entry");
+        frame.addView(item);
+    }
+    const auto adjuster = [&](const CRect& r, int tag, int minimum, int maximum, const char* plural,
+                              const char* singular, int width, int value) {
+        auto* control = new IntAdjuster(r, &listener, tag, minimum, maximum, "", nullptr, plural, singular, width, IA_PLAIN,
+                                        menu, HELP_TEMPO, -1, false);
+        control->setValue(static_cast<float>(value));
+        frame.addView(control);
+    };
+    adjuster(at.beats, 2, 1, 16, " Beats", " Beat", 50, 4);
+    adjuster(at.steps, 1, 1, 8, " Substeps", " Substep", 65, 4);
+    adjuster(at.bpm, 3, 30, 250, " BPM", " BPM", 46, 120);
+    auto* sync = new CheckBox(at.hostSync, &listener, 4, "Host Sync", menu, HELP_TEMPO, false);
+    sync->SetColor(ControlBk, ControlBk, kWhiteCColor);
+    sync->MySetValue(true);
+    frame.addView(sync);
+
+    CRect in = at.inLevel;
+    CRect out = at.outLevel;
+    auto* inSlider = new IOSlider(in, &listener, 5, false, menu);
+    auto* outSlider = new IOSlider(out, &listener, 6, true, menu);
+    inSlider->setValue(1.f);
+    outSlider->setValue(1.4f);
+    frame.addView(inSlider);
+    frame.addView(outSlider);
+    CRect mixRect = at.mix;
+    auto* mix = new MixSlider(mixRect, &listener, 0, frame, menu);
+    mix->setValue(0.7f);
+    frame.addView(mix);
+    CRect shuffleMenuRect = at.shuffleMenu;
+    auto* shuffleMenu = new MyOptionMenu(shuffleMenuRect, &listener, 15, "Shuffle", true, 0, menu, HELP_SHUFFLE, 3, false);
+    frame.addView(shuffleMenu);
+    CRect shuffleRect = at.shuffle;
+    auto* shuffle = new ShuffleSlider(shuffleRect, &listener, 16, frame, menu);
+    shuffle->setValue(0.3f);
+    frame.addView(shuffle);
+    CRect patternRect = at.patternMenu;
+    frame.addView(new MyOptionMenu(patternRect, &listener, 17, "1: Basic Rock", true, 0, menu, HELP_PATTERN, 5, false));
+    auto* prev = new SpinButton(at.prev, &listener, 19, true, menu, HELP_PATTERN, 5);
+    auto* next = new SpinButton(at.next, &listener, 20, false, menu, HELP_PATTERN, 5);
+    next->Enable(true);
+    frame.addView(prev);
+    frame.addView(next);
+
+    const int selected = 2;
+    for (int i = 0; i < 4; ++i) {
+        const int sound = 3 - i;
+        mixerStrip(frame, menu, CRect(at.strip).offset(i * at.stripStep, 0), sound, sound == selected);
+    }
+    soundPane(frame, menu, at, selected);
+}
+
+// Frames, fills, ellipses, points and lines of several widths and styles.
+class Primitives : public CView {
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(CColor{28, 28, 38, 255});
+        context->drawRect(size, kDrawFilled);
+        const CCoord x = size.left;
+        const CCoord y = size.top;
+        context->setLineWidth(1);
+        context->setFrameColor(kWhiteCColor);
+        context->drawRect(CRect(x + 10, y + 10, x + 50, y + 40), kDrawStroked);
+        context->setFillColor(SoundCol[2]);
+        context->drawRect(CRect(x + 60, y + 10, x + 100, y + 40), kDrawFilledAndStroked);
+        context->setFillColor(LightSoundCol[3]);
+        context->drawEllipse(CRect(x + 110, y + 10, x + 140, y + 40), kDrawFilled);
+        context->setLineWidth(3);
+        context->setFrameColor(SoundCol[1]);
+        context->drawEllipse(CRect(x + 150, y + 10, x + 180, y + 40), kDrawStroked);
+        for (int i = 0; i < 10; ++i) {
+            context->drawPoint(CPoint(x + 195 + 3 * i, y + 25), kWhiteCColor);
+        }
+        context->setLineWidth(1);
+        context->setFrameColor(kWhiteCColor);
+        context->drawLine(CPoint(x + 10, y + 55), CPoint(x + 270, y + 55));
+        context->setLineStyle(kLineOnOffDash);
+        context->drawLine(CPoint(x + 10, y + 65), CPoint(x + 270, y + 65));
+        context->setLineStyle(kLineSolid);
+        CPoint from(x + 10, y + 90);
+        CPoint to(x + 90, y + 72);
+        DrawThickLine(context, from, to, 3, SoundCol[0]);
+        context->setDrawMode(kAntiAliasing);
+        context->drawLine(CPoint(x + 100, y + 90), CPoint(x + 180, y + 72));
+        context->setDrawMode(kAliasing);
+        context->setFont(kNormalFontSmall);
+        context->setFontColor(kWhiteCColor);
+        context->drawString("left", CRect(x + 190, y + 70, x + 270, y + 80), kLeftText);
+        context->drawString("right", CRect(x + 190, y + 82, x + 270, y + 92), kRightText);
+        setDirty(false);
+    }
+};
+
+void toolkitPage(CFrame& frame)
+{
+    frame.setBackgroundColor(CColor{40, 40, 52, 255});
+    const auto caption = [&frame](const CRect& r, const char* text) {
+        auto* label = new CTextLabel(r, text);
+        label->setTransparency(true);
+        label->setFontColor(CColor{171, 155, 129, 255});
+        label->setHoriAlign(kLeftText);
+        frame.addView(label);
+    };
+    caption(CRect(20, 10, 600, 26), "CTextLabel, CTextButton, CTextEdit, PopupNameEdit (open for typing)");
+    auto* label = new CTextLabel(CRect(20, 30, 200, 50), "A plain label");
+    label->setBackColor(ControlBk);
+    label->setFrameColor(kBlackCColor);
+    frame.addView(label);
+    auto* shadow = new CTextLabel(CRect(210, 30, 400, 50), "Shadowed text", nullptr, kShadowText);
+    shadow->setFont(kNormalFontBig);
+    shadow->setBackColor(CColor{60, 60, 80, 255});
+    shadow->setShadowColor(kBlackCColor);
+    frame.addView(shadow);
+    frame.addView(new CTextButton(CRect(20, 60, 100, 90), &listener, 0, "OK"));
+    frame.addView(new CTextButton(CRect(110, 60, 190, 90), &listener, 1, "Yes"));
+    auto* edit = new CTextEdit(CRect(210, 65, 400, 85), &listener, 2, "Pattern name");
+    edit->setBackColor(CColor{20, 20, 30, 255});
+    frame.addView(edit);
+    CRect renameRect(410, 65, 600, 85);
+    auto* rename = new PopupNameEdit(renameRect, &listener, 18, nullptr);
+    rename->setText("Pattern being renamed");
+    rename->setBackColor(CColor{20, 20, 30, 255});
+    frame.addView(rename);
+    rename->popup();
+
+    caption(CRect(20, 100, 600, 116), "CMultiLineTextLabel, MultiLineLabel, HyperlinkButton");
+    auto* credits = new CMultiLineTextLabel(CRect(20, 120, 200, 190), "Lines from the top\nof a multi-line label\n"
+                                                                       "cut at line breaks");
+    credits->setBackColor(CColor{200, 200, 200, 255});
+    credits->setFontColor(kBlackCColor);
+    frame.addView(credits);
+    auto* message = new MultiLineLabel(CRect(210, 120, 400, 190), "A message of\nseveral lines,\ncentred as a block",
+                                       nullptr, 0);
+    message->setFont(kNormalFontBig);
+    message->setBackColor(CColor{128, 128, 128, 255});
+    frame.addView(message);
+    auto* link = new HyperlinkButton(CRect(410, 140, 600, 170), &listener, 1, "www.example.org", nullptr, 0);
+    link->setFontColor(kBlueCColor);
+    link->setBackColor(CColor{220, 220, 230, 255});
+    frame.addView(link);
+
+    caption(CRect(20, 200, 300, 216), "COptionMenu, with its list open");
+    auto* menu = new COptionMenu(CRect(20, 220, 180, 236), &listener, 4);
+    menu->setBackColor(ControlBk);
+    for (const char* entry : {"Small <-", "Large", "-", "Help", "About..."}) {
+        menu->addEntry(entry);
+    }
+    menu->setCurrent(0);
+    frame.addView(menu);
+    auto* controllers = new COptionMenu(CRect(220, 220, 380, 236), &listener, 5);
+    for (int i = 0; i < 130; ++i) {
+        controllers->addEntry(i == 0 ? "Pitch bend" : ("CC " + std::to_string(i - 1)).c_str());
+    }
+    controllers->setCurrent(0);
+    controllers->setBackColor(ControlBk);
+    frame.addView(controllers);
+    menu->popup(&frame, CPoint(20, 236));
+
+    caption(CRect(20, 330, 300, 346), "CDrawContext primitives");
+    frame.addView(new Primitives(CRect(20, 350, 300, 450)));
+
+    caption(CRect(320, 330, 600, 346), "Palette: sound, dark, light, very light, saturated");
+    auto* palette = new CViewContainer(CRect(320, 350, 600, 450));
+    palette->setBackgroundColor(ControlBk);
+    frame.addView(palette);
+    const CColor* rows[5] = {SoundCol, DarkSoundCol, LightSoundCol, VeryLightSoundCol, SaturatedSoundCol};
+    for (int row = 0; row < 5; ++row) {
+        for (int s = 0; s < 4; ++s) {
+            auto* swatch = new CViewContainer(CRect(10 + s * 66, 6 + row * 19, 70 + s * 66, 22 + row * 19));
+            swatch->setBackgroundColor(rows[row][s]);
+            palette->addView(swatch);
+        }
+    }
+}
+}
+
+bool IsGalleryPage(const std::string& name)
+{
+    return name == "small" || name == "large" || name == "toolkit";
+}
+
+CRect GalleryPageSize(const std::string& name)
+{
+    if (name == "large") {
+        return kLarge.background;
+    }
+    return name == "toolkit" ? CRect(0, 0, 620, 468) : kSmall.background;
+}
+
+void BuildGalleryPage(const std::string& name, CFrame& frame)
+{
+    if (name == "toolkit") {
+        toolkitPage(frame);
+    } else {
+        windowPage(frame, name == "large" ? kLarge : kSmall);
+    }
+}

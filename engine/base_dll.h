@@ -78,9 +78,10 @@ private:
     void SyncToHost(const PatternData_v2& pattern);
     void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
 
-    // Audio thread: one sample of sounding voice s from the input frame fed into the voices,
-    // and its stages in rendering order (voice.cpp).
-    void RenderVoice(const float* input, int s, float& left, float& right);
+    // Audio thread: one sample of each sounding voice (count of them, by sound index) from the
+    // input frame fed into the voices, summed into left and right; then the stages in rendering
+    // order (voice.cpp).
+    void RenderVoices(const float* input, const int* sounding, int count, float& left, float& right);
     void UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData& voice);
     void PutFeedBackedInputIntoOutputAccum(float* accumulator, const float* input, InternalSoundData& voice,
                                            const SoundData_v2& sound);
@@ -98,6 +99,11 @@ private:
     bool IsResumed = false;
     bool SuppressHostSyncError = false;
     float ShuffleTypeParam = 0.0f;
+
+    // Block constants of the sample rate, so that the voices multiply instead of dividing.
+    float InverseRate = 1.0f / 44100.0f;
+    float DeclickSpan = 441.0f;  // samples of the retrigger crossfade
+    float InverseDeclickSpan = 1.0f / 441.0f;
 
     StateGuard Guard;
     EditorNotifications* Editor = nullptr;

@@ -56,39 +56,63 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     for (const SoundData_v2& sound : ExternalState.Sounds) {
         anySolo = anySolo || sound.Solo;
     }
+    InverseRate = 1.0f / sampleRate;
+    DeclickSpan = 0.01f * sampleRate;
+    InverseDeclickSpan = 1.0f / DeclickSpan;
     TakeMIDIMapChanges();
     if (ExternalState.Sequencer.HostSync) {
         SyncToHost(blockPattern);
     }
 
+    const double minuteSamples = 60.0 * sampleRate;
+    // The clock's speed in steps per sample, recomputed only when the tempo or the beat changes.
+    float speedBPM = 0.0f;
+    int speedStepsPerBeat = 0;
+    double stepsPerSample = 0.0;
+    // Voices that may sound: those sounding now and those a step starts; the rest are skipped.
+    bool anySounding = false;
+    for (const InternalSoundData& voice : InternalState.Sounds) {
+        anySounding = anySounding || voice.Remaining > 0;
+    }
     double p = InternalState.Position;
+    int current = InternalState.CurrentStep;  // only this callback writes it
     for (int32_t i = 0; i < frames; ++i) {
         PollForMIDIAutomation(i);
         const PatternData_v2& pattern = ExternalState.getPattern();
         // Both channels are read before either output is written, so in-place buffers work.
         const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
-        const float voiceInput[2] = {VoiceInput(dry[0]), VoiceInput(dry[1])};
 
         // Step clock: the next step's shuffled start is reached, or the position wrapped back.
-        const int c = InternalState.CurrentStep;
+        const int c = current;
         const bool entered = (c < length - 1 && p >= InternalState.GetShuffle(c + 1)) || static_cast<double>(c) > p;
         const int step = entered ? (c + 1 >= length ? 0 : c + 1) : c;
 
         float left = 0.0f;
         float right = 0.0f;
-        for (int s = 0; s < kNumSounds; ++s) {
-            const SoundData_v2& sound = ExternalState.Sounds[s];
-            InternalSoundData& voice = InternalState.Sounds[s];
-            if (entered && pattern.Steps[s][step] && !sound.Mute && (sound.Solo || !anySolo)) {
-                TriggerVoice(sound, voice, step);
+        if (entered || anySounding) {
+            int sounding[kNumSounds];
+            int count = 0;
+            for (int s = 0; s < kNumSounds; ++s) {
+                const SoundData_v2& sound = ExternalState.Sounds[s];
+                InternalSoundData& voice = InternalState.Sounds[s];
+                if (entered && pattern.Steps[s][step] && !sound.Mute && (sound.Solo || !anySolo)) {
+                    TriggerVoice(sound, voice, step);
+                }
+                if (voice.Remaining > 0) {
+                    sounding[count++] = s;
+                }
             }
-            if (voice.Remaining > 0) {
-                float voiceLeft, voiceRight;
-                RenderVoice(voiceInput, s, voiceLeft, voiceRight);
-                left += voiceLeft;
-                right += voiceRight;
+            if (count > 0) {
+                const float voiceInput[2] = {VoiceInput(dry[0]), VoiceInput(dry[1])};
+                RenderVoices(voiceInput, sounding, count, left, right);
+            }
+            anySounding = false;
+            for (int k = 0; k < count; ++k) {
+                InternalSoundData& voice = InternalState.Sounds[sounding[k]];
                 if (--voice.Remaining == 0) {
                     voice.StopNote();
+                } else {
+                    anySounding = true;
                 }
             }
         }
@@ -98,10 +122,15 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         outputs[0][i] = left * wet + dry[0] * (1.0f - dryWet);
         outputs[1][i] = right * wet + dry[1] * (1.0f - dryWet);
 
+        current = step;
         InternalState.CurrentStep = step;
         // Measured from the block start, in double precision, so the tempo is the same at any block size.
-        p = InternalState.Position + static_cast<double>(i + 1) * ExternalState.Sequencer.BPM * pattern.StepsPerBeat /
-                                         (60.0 * sampleRate);
+        if (ExternalState.Sequencer.BPM != speedBPM || pattern.StepsPerBeat != speedStepsPerBeat) {
+            speedBPM = ExternalState.Sequencer.BPM;
+            speedStepsPerBeat = pattern.StepsPerBeat;
+            stepsPerSample = static_cast<double>(speedBPM) * speedStepsPerBeat / minuteSamples;
+        }
+        p = InternalState.Position + static_cast<double>(i + 1) * stepsPerSample;
         if (p > length) {
             p -= length;
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/dsp_util.h"
 
@@ -11,6 +12,9 @@ void InternalEnvelopeData::Reset()
     Segment = 0;
     Value = 0.0f;
     DeclickStart = 0.0f;
+    SegmentStart = std::numeric_limits<float>::quiet_NaN();  // matches no breakpoint
+    SegmentEnd = SegmentStart;
+    InverseWidth = 0.0f;
 }
 
 InternalSoundData::InternalSoundData() : NoiseState(0x9E3779B9u)
@@ -77,16 +81,6 @@ void InternalStateData::Reset()
     for (InternalSoundData& voice : Sounds) {
         voice.Reset();
     }
-}
-
-float InternalStateData::GetFreq(int note) const
-{
-    return FreqTable[MYMAX(0, MYMIN(kNumNotes - 1, note))];
-}
-
-float InternalStateData::GetShuffle(int step) const
-{
-    return ShuffleLookup[MYMAX(0, MYMIN(kMaxSteps - 1, step))];
 }
 
 void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)

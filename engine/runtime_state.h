@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/dsp_util.h"
 #include "engine/state.h"
 #include "engine/wav.h"
 #include "midi/internal_midi_map.h"
@@ -17,6 +18,9 @@ struct InternalEnvelopeData {
     int32_t Segment;  // breakpoint at the start of the current segment
     float Value;  // the envelope's current output
     float DeclickStart;  // value held when a sounding note was retriggered
+    // 1 / width of the segment between breakpoints SegmentStart and SegmentEnd, so that the
+    // per-sample interpolation needs no division while the breakpoints stay where they are.
+    float SegmentStart, SegmentEnd, InverseWidth;
 
     InternalEnvelopeData() { Reset(); }
     void Reset();
@@ -56,8 +60,9 @@ struct InternalStateData {
 
     InternalStateData();
     void Reset();
-    float GetFreq(int note) const;
-    float GetShuffle(int step) const;
+    // Audio thread, per sample: entries clamped to the tables.
+    float GetFreq(int note) const { return FreqTable[MYMAX(0, MYMIN(kNumNotes - 1, note))]; }
+    float GetShuffle(int step) const { return ShuffleLookup[MYMAX(0, MYMIN(kMaxSteps - 1, step))]; }
     void GenerateShuffleLookup(const PatternData_v2& pattern);
     void copyPattern(const PatternData_v2& pattern);
     void SetGuard(StateGuard* guard);

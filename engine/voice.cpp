@@ -10,6 +10,14 @@ namespace {
 
 constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 
+// The voice stages are inlined into one renderer, built twice on x86-64: processors with AVX2 and
+// FMA take the faster copy (fused multiply-adds round once, a difference far below hearing).
+#if defined(__x86_64__)
+#define VOICE_RENDERER [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define VOICE_RENDERER [[gnu::flatten]]
+#endif
+
 // The voice's own noise source: xorshift, no lock unlike rand().
 bool NoiseBit(uint32_t& state)
 {
@@ -21,48 +29,70 @@ bool NoiseBit(uint32_t& state)
 
 }  // namespace
 
-void BaseDLL::RenderVoice(const float* input, int s, float& left, float& right)
+// Each stage runs over all sounding voices before the next stage starts: the voices are
+// independent, so their long per-sample dependency chains overlap instead of queueing.
+VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* sounding, int count, float& left,
+                                          float& right)
 {
-    const SoundData_v2& sound = ExternalState.Sounds[s];
-    InternalSoundData& voice = InternalState.Sounds[s];
-    UpdateEnvelopeStates(sound, voice);
+    float frequency[kNumSounds];
+    float accumulator[kNumSounds][2];
 
-    // Note and frequency, fractional notes interpolated towards the next semitone.
-    const float note = static_cast<float>(sound.Pitch) +
-                       (voice.Envelopes[ENV_PITCH].Value - 0.5f) * static_cast<float>(2 * sound.PitchEnvAmount) +
-                       static_cast<float>(sound.FineTune) * 0.01f;
-    const int whole = static_cast<int>(note);
-    float frequency = InternalState.GetFreq(whole);
-    frequency += (note - static_cast<float>(whole)) * frequency * kSemitoneStep;
-
-    float accumulator[2];
-    PutFeedBackedInputIntoOutputAccum(accumulator, input, voice, sound);
-    AddCombFilterValue(accumulator, voice, sound, static_cast<int>(sampleRate / frequency));
-    AddOscillatorValue(accumulator, s, frequency, sound, voice);
-
-    const float width = static_cast<float>(sound.Filter) * 0.15f * voice.Envelopes[ENV_FILTER].Value + 1.0f;
-    BandPassFilter.Filter(accumulator, s, frequency * width / sampleRate, frequency / (width * sampleRate),
-                          NumInputs);
-    Compressor.Compress(accumulator, sound.Compress, s, NumInputs);
-
-    // Level and a linear pan law.
-    const float gain = static_cast<float>(sound.Level) * voice.Envelopes[ENV_LEVEL].Value * 0.01f;
-    const float pan = MYMAX(0.0f, MYMIN(1.0f, (static_cast<float>(sound.Pan + 100) +
-                                               (voice.Envelopes[ENV_PAN].Value - 0.5f) *
-                                                   static_cast<float>(2 * sound.PanEnvAmount)) /
-                                                  200.0f));
-    left = accumulator[0] * gain * (1.0f - pan);
-    right = accumulator[NumInputs - 1] * gain * pan;
-
-    if (voice.DeclickCount > 0) {
-        --voice.DeclickCount;
+    for (int k = 0; k < count; ++k) {
+        const int s = sounding[k];
+        const SoundData_v2& sound = ExternalState.Sounds[s];
+        InternalSoundData& voice = InternalState.Sounds[s];
+        UpdateEnvelopeStates(sound, voice);
+        // Note and frequency, fractional notes interpolated towards the next semitone.
+        const float note = static_cast<float>(sound.Pitch) +
+                           (voice.Envelopes[ENV_PITCH].Value - 0.5f) * static_cast<float>(2 * sound.PitchEnvAmount) +
+                           static_cast<float>(sound.FineTune) * 0.01f;
+        const int whole = static_cast<int>(note);
+        const float f = InternalState.GetFreq(whole);
+        frequency[k] = f + (note - static_cast<float>(whole)) * f * kSemitoneStep;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int s = sounding[k];
+        InternalSoundData& voice = InternalState.Sounds[s];
+        const SoundData_v2& sound = ExternalState.Sounds[s];
+        PutFeedBackedInputIntoOutputAccum(accumulator[k], input, voice, sound);
+        AddCombFilterValue(accumulator[k], voice, sound, static_cast<int>(sampleRate / frequency[k]));
+    }
+    for (int k = 0; k < count; ++k) {
+        const int s = sounding[k];
+        AddOscillatorValue(accumulator[k], s, frequency[k], ExternalState.Sounds[s], InternalState.Sounds[s]);
+    }
+    for (int k = 0; k < count; ++k) {
+        const int s = sounding[k];
+        const float filterEnvelope = InternalState.Sounds[s].Envelopes[ENV_FILTER].Value;
+        const float width = static_cast<float>(ExternalState.Sounds[s].Filter) * 0.15f * filterEnvelope + 1.0f;
+        const float f = frequency[k] * InverseRate;
+        BandPassFilter.Filter(accumulator[k], s, f * width, f / width, NumInputs);
+    }
+    for (int k = 0; k < count; ++k) {
+        const int s = sounding[k];
+        Compressor.Compress(accumulator[k], ExternalState.Sounds[s].Compress, s, NumInputs);
+    }
+    for (int k = 0; k < count; ++k) {
+        const int s = sounding[k];
+        const SoundData_v2& sound = ExternalState.Sounds[s];
+        InternalSoundData& voice = InternalState.Sounds[s];
+        // Level and a linear pan law.
+        const float gain = static_cast<float>(sound.Level) * voice.Envelopes[ENV_LEVEL].Value * 0.01f;
+        const float pan = MYMAX(0.0f, MYMIN(1.0f, (static_cast<float>(sound.Pan + 100) +
+                                                   (voice.Envelopes[ENV_PAN].Value - 0.5f) *
+                                                       static_cast<float>(2 * sound.PanEnvAmount)) *
+                                                      0.005f));
+        left += accumulator[k][0] * gain * (1.0f - pan);
+        right += accumulator[k][NumInputs - 1] * gain * pan;
+        if (voice.DeclickCount > 0) {
+            --voice.DeclickCount;
+        }
     }
 }
 
 void BaseDLL::UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData& voice)
 {
     const float t = 1.0f - static_cast<float>(voice.Remaining) / static_cast<float>(voice.NoteLength);
-    const float declickSpan = 0.01f * sampleRate;
     const float declick = static_cast<float>(voice.DeclickCount);
     for (int e = 0; e < kNumEnvelopes; ++e) {
         const EnvelopeData& envelope = sound.Envelopes[e];
@@ -71,12 +101,19 @@ void BaseDLL::UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData&
             ++follower.Segment;
         }
         const int k = follower.Segment;
-        const float w = MYMAX(0.0001f, envelope.X[k + 1] - envelope.X[k]);
-        const float a = MYMAX(0.0f, MYMIN(1.0f, (t - envelope.X[k]) / w));
+        const float start = envelope.X[k];
+        const float end = envelope.X[k + 1];
+        if (start != follower.SegmentStart || end != follower.SegmentEnd) {
+            follower.SegmentStart = start;
+            follower.SegmentEnd = end;
+            follower.InverseWidth = 1.0f / MYMAX(0.0001f, end - start);
+        }
+        const float a = MYMAX(0.0f, MYMIN(1.0f, (t - start) * follower.InverseWidth));
         follower.Value = envelope.Y[k] * (1.0f - a) + envelope.Y[k + 1] * a;
         // Crossfade from where a cut-off note stood to the new note's envelope.
         if (voice.DeclickCount > 0) {
-            follower.Value = (follower.DeclickStart * declick + follower.Value * (declickSpan - declick)) / declickSpan;
+            follower.Value =
+                (follower.DeclickStart * declick + follower.Value * (DeclickSpan - declick)) * InverseDeclickSpan;
         }
     }
 }
@@ -117,7 +154,7 @@ void BaseDLL::AddOscillatorValue(float* accumulator, int s, float frequency, con
     const float m = voice.Envelopes[ENV_OSC_MIX].Value;
     const float level = static_cast<float>(sound.OscLevel) * 0.01f;
     const float a = level * level * level;
-    voice.Phase += frequency / sampleRate;
+    voice.Phase += frequency * InverseRate;
     while (voice.Phase >= 1.0f) {
         voice.Phase -= 1.0f;
     }

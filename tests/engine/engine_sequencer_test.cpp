@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "tests/engine/engine_harness.h"
 #include "tests/engine/engine_support.h"
 
@@ -264,3 +268,18 @@ TEST(Sequencer, TheFirstBlockResumesAnInstanceTheHostNeverResumed)
     engine.Run(16);
     EXPECT_EQ(engine.midiRequests, 2);
 }
+
+#if defined(__x86_64__)
+TEST(Sequencer, TheHostsFloatingPointModeIsRestoredAfterEachBlock)
+{
+    EngineHarness engine;
+    MakeEveryVoiceSound(engine.State());
+    const unsigned int hostMode = _mm_getcsr() & ~0x8040u;  // no flush-to-zero, no denormals-are-zero
+    const unsigned int saved = _mm_getcsr();
+    _mm_setcsr(hostMode);
+    engine.Run(512);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(after, hostMode);
+}
+#endif

@@ -1,9 +1,10 @@
 // The cost of MIDI automation on top of the audio callback: 512-frame blocks with one or 200
 // mapped control changes spread over the block, each driving one parameter (dry/wet) or twenty
 // (pattern and shuffle among them, which rebuild the shuffle lookup), with the voices silent or
-// all four busy. Every event carries the same value, so the engine's own work is the same with one
-// event as with 200, and (time with 200 - time with 1) / 199 is the cost of one event. The busy
-// engine's time varies from run to run; compare the minimum of several repetitions.
+// all four busy as in the engine benchmark. Every event carries the same value, so the engine's
+// own work is the same with one event as with 200, and (time with 200 - time with 1) / 199 is the
+// cost of one event. The busy engine's time varies from run to run; compare the minimum of
+// several repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/base_dll.h"
+#include "tests/engine/engine_support.h"
 #include "tests/midi/midi_events.h"
 
 namespace {
@@ -27,8 +29,13 @@ void Block(benchmark::State& run)
     ExternalStateData_v2& state = *plugin->GetExternalState();
     state.Sequencer.HostSync = false;
     for (PatternData_v2& pattern : state.Patterns) {
-        for (int step = 0; step < kMaxSteps; ++step) {
-            pattern.Steps[step % kNumSounds][step] = voices;
+        pattern.Clear();
+    }
+    if (voices) {
+        // The engine benchmark's busy scene, on the first pattern and on the one value 64 selects.
+        for (int pattern : {15, 0}) {
+            state.CurrentPattern = pattern;
+            MakeEveryVoiceSound(state);
         }
     }
     state.MIDIMap.Channel = 0;

@@ -24,7 +24,9 @@ int ContainerFormat(const std::string& path)
 
 int SampleFormat(SampleDepth depth)
 {
-    return depth == SampleDepth::Pcm16 ? SF_FORMAT_PCM_16 : depth == SampleDepth::Pcm24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+    return depth == SampleDepth::Pcm16   ? SF_FORMAT_PCM_16
+           : depth == SampleDepth::Pcm24 ? SF_FORMAT_PCM_24
+                                         : SF_FORMAT_FLOAT;
 }
 
 }  // namespace

@@ -5,14 +5,10 @@
 #include <charconv>
 #include <filesystem>
 
-namespace {
+#include "engine/state.h"
+#include "presets/presets.h"
 
-// The bundle's factory pattern files in the order the plug-in numbers them.
-const char* const kFactoryPatternFiles[] = {
-    "Snappy.fxp", "Adrenelin.fxp", "Alchemy.fxp", "Growly.fxp", "Sweet.fxp", "Abcess.fxp",
-    "Apache.fxp", "C Beat.fxp", "Easy.fxp", "Think.fxp", "Seven.fxp", "CounterRhythm.fxp",
-    "MultibandCompressor.fxp", "Combed 9th.fxp", "Deep Comb.fxp", "Gliss Bliss.fxp",
-};
+namespace {
 
 bool SameText(const std::string& a, const std::string& b)
 {
@@ -28,16 +24,18 @@ std::string ResourceFolderBeside(const std::string& pluginPath)
 
 std::vector<FactoryPattern> ReadFactoryPatterns(const std::string& resourceFolder)
 {
+    const PresetsImplLinux files(resourceFolder);
     std::vector<FactoryPattern> patterns;
-    int index = 0;
-    for (const char* fileName : kFactoryPatternFiles) {
+    for (int i = 0; i < files.getNumPresets(); ++i) {
         FactoryPattern pattern;
-        pattern.index = index++;
-        pattern.fileName = fileName;
-        pattern.path = (std::filesystem::path(resourceFolder) / fileName).string();
-        std::vector<unsigned char> bytes;
-        pattern.present = ReadFileBytes(pattern.path, bytes, pattern.problem) &&
-                          ParseFactoryProgram(bytes, pattern.program, pattern.problem);
+        pattern.index = i;
+        pattern.fileName = presets[i];
+        pattern.present = files.HasPreset(i);
+        if (pattern.present) {
+            pattern.name = files.getPresetName(i);
+            const auto* state = static_cast<const unsigned char*>(files.getPresetData(i));
+            pattern.chunk.assign(state, state + kStateSize);
+        }
         patterns.push_back(std::move(pattern));
     }
     return patterns;
@@ -48,11 +46,13 @@ const FactoryPattern* FindFactoryPattern(const std::vector<FactoryPattern>& patt
     int index = -1;
     const auto [end, failure] = std::from_chars(key.data(), key.data() + key.size(), index);
     if (failure == std::errc() && end == key.data() + key.size()) {
-        return index >= 0 && index < static_cast<int>(patterns.size()) ? &patterns[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && index < static_cast<int>(patterns.size()) ? &patterns[static_cast<size_t>(index)]
+                                                                       : nullptr;
     }
     for (const FactoryPattern& pattern : patterns) {
         const std::string stem = std::filesystem::path(pattern.fileName).stem().string();
-        if (SameText(key, pattern.fileName) || SameText(key, stem) || (pattern.present && SameText(key, pattern.program.name))) {
+        if (SameText(key, pattern.fileName) || SameText(key, stem) ||
+            (pattern.present && SameText(key, pattern.name))) {
             return &pattern;
         }
     }

@@ -1,19 +1,17 @@
 // The factory pattern files of a plug-in bundle, as the render host offers them: by index, by
-// file name or by the program name stored inside. Main thread of the render host.
+// file name or by the program name stored inside. Read with the plug-in's own reader, so that the
+// host takes exactly the files the plug-in would. Main thread of the render host.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "host/program_file.h"
-
 struct FactoryPattern {
     int index = 0;
-    std::string fileName;  // "Snappy.fxp"
-    std::string path;
-    bool present = false;  // read and holding a state
-    std::string problem;  // why not, when not present
-    ProgramFile program;
+    std::string fileName;              // "Snappy.fxp"
+    bool present = false;              // read and holding a whole state
+    std::string name;                  // the program name stored in the file
+    std::vector<unsigned char> chunk;  // the state, from offset 60 of the file
 };
 
 // The bundle's resource folder: "resources" beside the module.

@@ -92,7 +92,8 @@ float InputSignal::NextGenerated()
         return kGeneratedLevel * sum * 0.2f;
     }
     case InputKind::Sine:
-        return kGeneratedLevel * static_cast<float>(std::sin(2.0 * std::numbers::pi * spec.rate * static_cast<double>(n) / sampleRate));
+        return kGeneratedLevel *
+               static_cast<float>(std::sin(2.0 * std::numbers::pi * spec.rate * static_cast<double>(n) / sampleRate));
     case InputKind::Clicks: {
         // A click on the first sample at or after each beat, so clicks never drift.
         const double samplesPerClick = 60.0 * sampleRate / spec.rate;

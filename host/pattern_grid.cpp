@@ -25,7 +25,8 @@ bool ReadPatternGrid(const std::vector<unsigned char>& chunk, PatternGrid& grid)
     if (current < 0 || current >= kNumPatterns) {
         return false;
     }
-    const size_t pattern = offsetof(ExternalStateData_v2, Patterns) + static_cast<size_t>(current) * sizeof(PatternData_v2);
+    const size_t pattern =
+        offsetof(ExternalStateData_v2, Patterns) + static_cast<size_t>(current) * sizeof(PatternData_v2);
     const auto stepsPerBeat = ReadField<int32_t>(chunk, pattern + offsetof(PatternData_v2, StepsPerBeat));
     const auto beats = ReadField<int32_t>(chunk, pattern + offsetof(PatternData_v2, Beats));
     if (stepsPerBeat < 1 || stepsPerBeat > 8 || beats < 1 || beats > 16) {

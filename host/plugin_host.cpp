@@ -28,9 +28,9 @@ void CopyAnswer(void* ptr, const char* text, size_t capacity)
 // What this host does that a plug-in may ask about through canDo.
 bool HostCanDo(const char* text)
 {
-    static const char* const yes[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
+    static const char* const yes[] = {"sendVstEvents",    "sendVstMidiEvent",    "sendVstTimeInfo",
                                       "receiveVstEvents", "receiveVstMidiEvent", "reportConnectionChanges",
-                                      "sizeWindow", "supplyIdle", "startStopProcess"};
+                                      "sizeWindow",       "supplyIdle",          "startStopProcess"};
     for (const char* candidate : yes) {
         if (text && std::strcmp(text, candidate) == 0) {
             return true;
@@ -69,7 +69,8 @@ const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
     }
     // The record holds everything the transport knows; the flags say which of it was asked for.
     answer = timeInfo;
-    answer.flags = kVstTransportPlaying | (requestedFlags & kTimeFlagsKept) | (transportMoved ? kVstTransportChanged : 0);
+    answer.flags =
+        kVstTransportPlaying | (requestedFlags & kTimeFlagsKept) | (transportMoved ? kVstTransportChanged : 0);
     transportMoved = false;
     return &answer;
 }

@@ -23,21 +23,21 @@ public:
 
     double sampleRate = 44100.0;
     int32_t blockSize = 512;
-    bool givesTime = true;  // false plays a host that answers getTime with nothing
-    double tempo = 120.0;  // beats per minute; one beat is one quarter note
+    bool givesTime = true;   // false plays a host that answers getTime with nothing
+    double tempo = 120.0;    // beats per minute; one beat is one quarter note
     double startBeat = 0.0;  // quarter-note position of sample 0
     int32_t timeSigNumerator = 4;
     int32_t timeSigDenominator = 4;
     int32_t processLevel = 0;  // answered to getCurrentProcessLevel: 0 unknown, 2 realtime, 4 offline
-    VstTimeInfo timeInfo{};  // what getTime answers; set by hand when no transport runs
+    VstTimeInfo timeInfo{};    // what getTime answers; set by hand when no transport runs
 
     struct Automation {
         int32_t index;
         float value;
     };
     std::vector<Automation> automation;  // what the plug-in reported through automate
-    std::vector<int32_t> editBrackets;  // +index+1 for beginEdit, -(index+1) for endEdit
-    int32_t timeRequests = 0;  // getTime calls answered with a record
+    std::vector<int32_t> editBrackets;   // +index+1 for beginEdit, -(index+1) for endEdit
+    int32_t timeRequests = 0;            // getTime calls answered with a record
 
 private:
     const VstTimeInfo* AnswerTime(int32_t requestedFlags);
@@ -64,7 +64,7 @@ public:
 
     // Announces rate and block size as a host does before resuming.
     void Prepare(double sampleRate, int32_t maxBlockSize);
-    void Resume();  // mainsChanged(1), then startProcess
+    void Resume();   // mainsChanged(1), then startProcess
     void Suspend();  // stopProcess, then mainsChanged(0); nothing when not resumed
 
     float GetParameter(int32_t index);

@@ -1,14 +1,15 @@
 #include "host/plugin_info.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace {
 
 const char* CategoryName(intptr_t category)
 {
-    static const char* const names[] = {"unknown", "effect", "synth", "analysis", "mastering", "spatializer",
-                                        "room effect", "surround", "restoration", "offline process", "shell",
-                                        "generator"};
+    static const char* const names[] = {"unknown",     "effect",          "synth",       "analysis",
+                                        "mastering",   "spatializer",     "room effect", "surround",
+                                        "restoration", "offline process", "shell",       "generator"};
     return category >= 0 && category < static_cast<intptr_t>(std::size(names)) ? names[category] : "unknown";
 }
 
@@ -36,8 +37,8 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
     const struct {
         int32_t flag;
         const char* name;
-    } flags[] = {{effFlagsHasEditor, "has-editor"},       {effFlagsCanReplacing, "can-replacing"},
-                 {effFlagsProgramChunks, "program-chunks"}, {effFlagsIsSynth, "synth"},
+    } flags[] = {{effFlagsHasEditor, "has-editor"},           {effFlagsCanReplacing, "can-replacing"},
+                 {effFlagsProgramChunks, "program-chunks"},   {effFlagsIsSynth, "synth"},
                  {effFlagsNoSoundInStop, "no-sound-in-stop"}, {effFlagsCanDoubleReplacing, "can-double-replacing"}};
     for (const auto& f : flags) {
         if (effect->flags & f.flag) {
@@ -45,9 +46,9 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
         }
     }
     out << "\ncanDo (1 yes, 0 don't know, -1 no):\n";
-    for (const char* text : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "sendVstEvents",
-                             "sendVstMidiEvent", "1in1out", "1in2out", "2in2out", "bypass", "offline",
-                             "midiProgramNames"}) {
+    for (const char* text :
+         {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "sendVstEvents", "sendVstMidiEvent",
+          "1in1out", "1in2out", "2in2out", "bypass", "offline", "midiProgramNames"}) {
         out << "  " << std::left << std::setw(22) << text << plugin.CanDo(text) << "\n";
     }
     out << "parameters (index, name, value, display, label):\n";
@@ -59,10 +60,14 @@ void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out)
     out << std::defaultfloat;
 }
 
-void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, std::ostream& out)
+void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, const std::string& folder, std::ostream& out)
 {
+    if (std::none_of(patterns.begin(), patterns.end(), [](const FactoryPattern& p) { return p.present; })) {
+        out << "  none in " << folder << "\n";
+        return;
+    }
     for (const FactoryPattern& pattern : patterns) {
         out << std::right << std::setw(3) << pattern.index << "  " << std::left << std::setw(26) << pattern.fileName
-            << (pattern.present ? pattern.program.name : "(missing: " + pattern.problem + ")") << "\n";
+            << (pattern.present ? pattern.name : "(missing or not a whole state)") << "\n";
     }
 }

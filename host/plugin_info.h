@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/factory_patterns.h"
@@ -9,5 +10,6 @@
 
 void PrintPluginInfo(LoadedPlugin& plugin, std::ostream& out);
 
-// One line per factory pattern: index, file name, and the pattern name or why it is missing.
-void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, std::ostream& out);
+// One line per factory pattern: index, file name, and the pattern name or that it is missing; one
+// line saying so when the folder holds none.
+void PrintFactoryPatterns(const std::vector<FactoryPattern>& patterns, const std::string& folder, std::ostream& out);

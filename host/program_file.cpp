@@ -91,25 +91,13 @@ bool ParseProgramFile(const std::vector<unsigned char>& bytes, ProgramFile& prog
     return true;
 }
 
-bool ParseFactoryProgram(const std::vector<unsigned char>& bytes, ProgramFile& program, std::string& error)
-{
-    if (bytes.size() <= fxp::kHeaderSize) {
-        error = "the pattern file holds no state";
-        return false;
-    }
-    program = ProgramFile{};
-    program.pluginId = static_cast<int32_t>(ReadBigEndian(bytes, 16));
-    program.name = ProgramName(bytes);
-    program.chunk.assign(bytes.begin() + fxp::kHeaderSize, bytes.end());
-    return true;
-}
-
 bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::string& error)
 {
     std::vector<unsigned char> bytes;
     AppendBigEndian(bytes, static_cast<uint32_t>(fxp::kChunkMagic));
     AppendBigEndian(bytes, 0);  // byte size, known at the end
-    AppendBigEndian(bytes, static_cast<uint32_t>(program.opaque ? fxp::kOpaqueProgramMagic : fxp::kParameterProgramMagic));
+    AppendBigEndian(bytes,
+                    static_cast<uint32_t>(program.opaque ? fxp::kOpaqueProgramMagic : fxp::kParameterProgramMagic));
     AppendBigEndian(bytes, 1);
     AppendBigEndian(bytes, static_cast<uint32_t>(program.pluginId));
     AppendBigEndian(bytes, static_cast<uint32_t>(program.pluginVersion));

@@ -10,8 +10,8 @@ struct ProgramFile {
     int32_t pluginId = 0;
     int32_t pluginVersion = 0;
     int32_t parameterCount = 0;  // the plug-in's; in the list form also the number of values
-    std::string name;  // program name, at most 27 characters
-    bool opaque = true;  // chunk form; otherwise one value per parameter
+    std::string name;            // program name, at most 27 characters
+    bool opaque = true;          // chunk form; otherwise one value per parameter
     std::vector<unsigned char> chunk;
     std::vector<float> parameters;
 };
@@ -21,10 +21,6 @@ bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& bytes, s
 
 // Checks the header strictly: chunk magic, program kind, sizes that fit the file.
 bool ParseProgramFile(const std::vector<unsigned char>& bytes, ProgramFile& program, std::string& error);
-
-// Factory pattern files are read the way the plug-in reads them: the name at offset 28 and the
-// chunk from offset 60, whatever the rest of the header says.
-bool ParseFactoryProgram(const std::vector<unsigned char>& bytes, ProgramFile& program, std::string& error);
 
 // Writes a program file with a correct header; false with error set when the file cannot be written.
 bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::string& error);

@@ -9,10 +9,7 @@ namespace {
 // The events of one block, laid out as processEvents expects them.
 class BlockEvents {
 public:
-    explicit BlockEvents(size_t capacity)
-        : events(capacity), list(sizeof(VstEvents) + capacity * sizeof(VstEvent*))
-    {
-    }
+    explicit BlockEvents(size_t capacity) : events(capacity), list(sizeof(VstEvents) + capacity * sizeof(VstEvent*)) {}
 
     // The messages in [start, start + frames) from next on, which moves past them; null when none.
     VstEvents* Collect(const std::vector<TimedMidiMessage>& messages, size_t& next, long long start, int frames)
@@ -63,8 +60,10 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
     const AEffect* effect = plugin.Effect();
     const auto block = static_cast<size_t>(job.blockSize);
     // At least a stereo pair each way; extra inputs get silence, extra outputs are not heard.
-    std::vector<std::vector<float>> inputs(static_cast<size_t>(std::max(2, effect->numInputs)), std::vector<float>(block));
-    std::vector<std::vector<float>> outputs(static_cast<size_t>(std::max(2, effect->numOutputs)), std::vector<float>(block));
+    std::vector<std::vector<float>> inputs(static_cast<size_t>(std::max(2, effect->numInputs)),
+                                           std::vector<float>(block));
+    std::vector<std::vector<float>> outputs(static_cast<size_t>(std::max(2, effect->numOutputs)),
+                                            std::vector<float>(block));
     std::vector<float*> inputPointers;
     std::vector<float*> outputPointers;
     for (auto& channel : inputs) {

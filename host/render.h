@@ -13,7 +13,7 @@
 
 struct RenderJob {
     long long frames = 0;
-    int blockSize = 512;  // the largest block when blocks are random
+    int blockSize = 512;        // the largest block when blocks are random
     bool randomBlocks = false;  // sizes drawn from 1..blockSize
     unsigned seed = 1;
     const std::vector<TimedMidiMessage>* midi = nullptr;

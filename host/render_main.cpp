@@ -70,6 +70,43 @@ std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
     return text;
 }
 
+bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOptions& options,
+                 const PatternGrid* pattern, std::string& error)
+{
+    std::string title =
+        std::filesystem::path(options.output).filename().string() + "  " + plugin.DispatchText(effGetEffectName);
+    if (pattern) {
+        title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
+    }
+    const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
+    const bool drawn = plot.Write(options.plotPath, title, timeline, pattern, error);
+    WaveformPlot::ReleaseCaches();
+    return drawn;
+}
+
+void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,
+                  const PatternGrid* pattern, const PluginHost& host)
+{
+    std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
+                static_cast<double>(frames) / options.sampleRate, options.sampleRate,
+                AudioFileWriter::DepthName(depth));
+    std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+    if (pattern) {
+        std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", pattern->name.c_str(), pattern->beats,
+                    pattern->stepsPerBeat, PatternTempo(*pattern, options).c_str());
+    }
+    if (!options.plotPath.empty()) {
+        std::printf("%s: waveform%s\n", options.plotPath.c_str(), pattern ? " with the pattern's step grid" : "");
+    }
+    if (!options.saveStatePath.empty()) {
+        std::printf("%s: final state\n", options.saveStatePath.c_str());
+    }
+    if (!host.automation.empty() || !host.editBrackets.empty()) {
+        std::printf("the plug-in reported %zu parameter changes and %zu edit brackets\n", host.automation.size(),
+                    host.editBrackets.size() / 2);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,13 +139,14 @@ int main(int argc, char** argv)
     if (!plugin) {
         return Fail(kExitPluginUnloadable, error);
     }
-    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(ResourceFolderBeside(options.pluginPath));
+    const std::string resources = ResourceFolderBeside(options.pluginPath);
+    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(resources);
     if (options.info || options.listPresets) {
         if (options.info) {
             PrintPluginInfo(*plugin, std::cout);
             std::cout << "factory patterns:\n";
         }
-        PrintFactoryPatterns(patterns, std::cout);
+        PrintFactoryPatterns(patterns, resources, std::cout);
         return kExitOk;
     }
 
@@ -154,15 +192,16 @@ int main(int argc, char** argv)
     {
         ProgressBar progress(job.frames, !options.quiet);
         plugin->Resume();
-        rendered = RenderBlocks(*plugin, host, input, job,
-                                [&](const float* left, const float* right, int frames) {
-                                    meter.Add(left, right, frames);
-                                    if (plotting) {
-                                        plot.Add(left, right, frames);
-                                    }
-                                    return writer.Write(left, right, frames, error);
-                                },
-                                progress);
+        rendered = RenderBlocks(
+            *plugin, host, input, job,
+            [&](const float* left, const float* right, int frames) {
+                meter.Add(left, right, frames);
+                if (plotting) {
+                    plot.Add(left, right, frames);
+                }
+                return writer.Write(left, right, frames, error);
+            },
+            progress);
         plugin->Suspend();
     }
     if (!rendered || !writer.Close(error)) {
@@ -172,39 +211,14 @@ int main(int argc, char** argv)
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
-    const bool hasGrid = plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
-    if (plotting) {
-        const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-        std::string title = std::filesystem::path(options.output).filename().string() + "  " +
-                            plugin->DispatchText(effGetEffectName);
-        if (hasGrid) {
-            title += "  pattern \"" + grid.name + "\"  " + PatternTempo(grid, options);
-        }
-        const bool drawn = plot.Write(options.plotPath, title, timeline, hasGrid ? &grid : nullptr, error);
-        WaveformPlot::ReleaseCaches();
-        if (!drawn) {
-            return Fail(kExitOutputUnwritable, error);
-        }
+    const bool hasGrid =
+        plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
+    const PatternGrid* pattern = hasGrid ? &grid : nullptr;
+    if (plotting && !DrawPicture(plot, *plugin, options, pattern, error)) {
+        return Fail(kExitOutputUnwritable, error);
     }
     if (!options.quiet) {
-        std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
-                    static_cast<double>(job.frames) / options.sampleRate, options.sampleRate,
-                    AudioFileWriter::DepthName(depth));
-        std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
-        if (hasGrid) {
-            std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", grid.name.c_str(), grid.beats, grid.stepsPerBeat,
-                        PatternTempo(grid, options).c_str());
-        }
-        if (plotting) {
-            std::printf("%s: waveform%s\n", options.plotPath.c_str(), hasGrid ? " with the pattern's step grid" : "");
-        }
-        if (!options.saveStatePath.empty()) {
-            std::printf("%s: final state\n", options.saveStatePath.c_str());
-        }
-        if (!host.automation.empty() || !host.editBrackets.empty()) {
-            std::printf("the plug-in reported %zu parameter changes and %zu edit brackets\n", host.automation.size(),
-                        host.editBrackets.size() / 2);
-        }
+        PrintSummary(options, job.frames, depth, meter, pattern, host);
     }
     return kExitOk;
 }

@@ -63,78 +63,111 @@ bool ParseInput(const std::string& text, InputSpec& input)
     return true;
 }
 
+using Apply = std::function<bool(RenderOptions&, const std::string&)>;
+
 struct Option {
     const char* name;
     bool takesValue;
     const char* expected;  // what a bad value is told it should be
-    std::function<bool(RenderOptions&, const std::string&)> apply;
+    Apply apply;
 };
+
+Apply Text(std::string RenderOptions::*field)
+{
+    return [field](RenderOptions& o, const std::string& v) {
+        o.*field = v;
+        return !v.empty();
+    };
+}
+
+Apply Flag(bool RenderOptions::*field)
+{
+    return [field](RenderOptions& o, const std::string&) {
+        return o.*field = true;
+    };
+}
+
+Apply Number(double RenderOptions::*field, double low, double high)
+{
+    return [=](RenderOptions& o, const std::string& v) {
+        return ParseNumber(v, low, high, o.*field);
+    };
+}
+
+Apply Duration(std::optional<double> RenderOptions::*field, double high)
+{
+    return [=](RenderOptions& o, const std::string& v) {
+        return ParseNumber(v, 1e-6, high, (o.*field).emplace());
+    };
+}
+
+bool ParseRate(RenderOptions& o, const std::string& v)
+{
+    long rate = 0;
+    const bool ok = ParseInteger(v, 8000, 384000, rate);
+    o.sampleRate = static_cast<double>(rate);
+    return ok;
+}
+
+bool ParseBlock(RenderOptions& o, const std::string& v)
+{
+    long size = 0;
+    o.randomBlocks = v == "random";
+    const bool ok = o.randomBlocks || ParseInteger(v, 1, kMaxBlock, size);
+    o.blockSize = o.randomBlocks ? kMaxRandomBlock : static_cast<int>(size);
+    return ok;
+}
+
+bool ParseDepth(RenderOptions& o, const std::string& v)
+{
+    o.depth = v == "16" ? SampleDepth::Pcm16 : v == "24" ? SampleDepth::Pcm24 : SampleDepth::Float;
+    return v == "16" || v == "24" || v == "float";
+}
+
+bool ParseSeed(RenderOptions& o, const std::string& v)
+{
+    long long seed = 0;
+    char* end = nullptr;
+    seed = std::strtoll(v.c_str(), &end, 10);
+    o.seed = static_cast<unsigned>(seed);
+    return !v.empty() && *end == 0 && seed >= 0 && seed <= 4294967295LL;
+}
 
 const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
-        {"--plugin", true, "a path", [](RenderOptions& o, const std::string& v) { o.pluginPath = v; return !v.empty(); }},
-        {"--preset", true, "a factory pattern index or name", [](RenderOptions& o, const std::string& v) { o.preset = v; return !v.empty(); }},
-        {"--state", true, "a path", [](RenderOptions& o, const std::string& v) { o.statePath = v; return !v.empty(); }},
+        {"--plugin", true, "a path", Text(&RenderOptions::pluginPath)},
+        {"--preset", true, "a factory pattern index or name", Text(&RenderOptions::preset)},
+        {"--state", true, "a path", Text(&RenderOptions::statePath)},
         {"--set", true, "NAME=VALUE or INDEX=VALUE",
          [](RenderOptions& o, const std::string& v) {
              o.settings.push_back(v);
              return v.find('=') != std::string::npos;
          }},
-        {"--save-state", true, "a path", [](RenderOptions& o, const std::string& v) { o.saveStatePath = v; return !v.empty(); }},
+        {"--save-state", true, "a path", Text(&RenderOptions::saveStatePath)},
         {"--input", true, "silence, white, pink, sine:HZ, clicks:BPM or an audio file",
-         [](RenderOptions& o, const std::string& v) { return ParseInput(v, o.input); }},
-        {"--rate", true, "a sample rate from 8000 to 384000",
          [](RenderOptions& o, const std::string& v) {
-             long rate = 0;
-             const bool ok = ParseInteger(v, 8000, 384000, rate);
-             o.sampleRate = static_cast<double>(rate);
-             return ok;
+             return ParseInput(v, o.input);
          }},
-        {"--block", true, "a block size from 1 to 65536, or random",
-         [](RenderOptions& o, const std::string& v) {
-             long size = 0;
-             o.randomBlocks = v == "random";
-             const bool ok = o.randomBlocks || ParseInteger(v, 1, kMaxBlock, size);
-             o.blockSize = o.randomBlocks ? kMaxRandomBlock : static_cast<int>(size);
-             return ok;
-         }},
-        {"--bpm", true, "a tempo from 1 to 999", [](RenderOptions& o, const std::string& v) { return ParseNumber(v, 1.0, 999.0, o.bpm); }},
-        {"--start-beat", true, "a beat position of 0 or more",
-         [](RenderOptions& o, const std::string& v) { return ParseNumber(v, 0.0, 1e9, o.startBeat); }},
-        {"--no-time", false, "", [](RenderOptions& o, const std::string&) { return o.noTime = true; }},
-        {"--seconds", true, "a duration above 0 and at most 86400 seconds",
-         [](RenderOptions& o, const std::string& v) {
-             o.seconds.emplace();
-             return ParseNumber(v, 1e-6, 86400.0, *o.seconds);
-         }},
-        {"--bars", true, "a number of bars above 0 and at most 100000",
-         [](RenderOptions& o, const std::string& v) {
-             o.bars.emplace();
-             return ParseNumber(v, 1e-6, 100000.0, *o.bars);
-         }},
-        {"--midi", true, "a path", [](RenderOptions& o, const std::string& v) { o.midiPath = v; return !v.empty(); }},
+        {"--rate", true, "a sample rate from 8000 to 384000", ParseRate},
+        {"--block", true, "a block size from 1 to 65536, or random", ParseBlock},
+        {"--bpm", true, "a tempo from 1 to 999", Number(&RenderOptions::bpm, 1.0, 999.0)},
+        {"--start-beat", true, "a beat position of 0 or more", Number(&RenderOptions::startBeat, 0.0, 1e9)},
+        {"--no-time", false, "", Flag(&RenderOptions::noTime)},
+        {"--seconds", true, "a duration above 0 and at most 86400 seconds", Duration(&RenderOptions::seconds, 86400.0)},
+        {"--bars", true, "a number of bars above 0 and at most 100000", Duration(&RenderOptions::bars, 100000.0)},
+        {"--midi", true, "a path", Text(&RenderOptions::midiPath)},
         {"--plot", true, "a path ending in .png",
          [](RenderOptions& o, const std::string& v) {
              o.plotPath = v;
              return std::filesystem::path(v).extension() == ".png";
          }},
-        {"--depth", true, "16, 24 or float",
-         [](RenderOptions& o, const std::string& v) {
-             o.depth = v == "16" ? SampleDepth::Pcm16 : v == "24" ? SampleDepth::Pcm24 : SampleDepth::Float;
-             return v == "16" || v == "24" || v == "float";
-         }},
-        {"--seed", true, "an integer from 0 to 4294967295",
-         [](RenderOptions& o, const std::string& v) {
-             double seed = 0;
-             const bool ok = ParseNumber(v, 0.0, 4294967295.0, seed) && seed == std::floor(seed);
-             o.seed = static_cast<unsigned>(seed);
-             return ok;
-         }},
-        {"--info", false, "", [](RenderOptions& o, const std::string&) { return o.info = true; }},
-        {"--list-presets", false, "", [](RenderOptions& o, const std::string&) { return o.listPresets = true; }},
-        {"--quiet", false, "", [](RenderOptions& o, const std::string&) { return o.quiet = true; }},
-        {"--help", false, "", [](RenderOptions& o, const std::string&) { return o.help = true; }},
+        {"--depth", true, "16, 24 or float", ParseDepth},
+        {"--seed", true, "an integer from 0 to 4294967295", ParseSeed},
+        {"--info", false, "", Flag(&RenderOptions::info)},
+        {"--list-presets", false, "", Flag(&RenderOptions::listPresets)},
+        {"--quiet", false, "", Flag(&RenderOptions::quiet)},
+        {"--help", false, "", Flag(&RenderOptions::help)},
     };
     return options;
 }
@@ -229,7 +262,8 @@ bool ParseRenderOptions(int argc, char** argv, const std::string& defaultPlugin,
 
 long long RenderFrames(const RenderOptions& options)
 {
-    const double seconds = options.seconds ? *options.seconds : options.bars.value_or(kDefaultBars) * 4.0 * 60.0 / options.bpm;
+    const double seconds =
+        options.seconds ? *options.seconds : options.bars.value_or(kDefaultBars) * 4.0 * 60.0 / options.bpm;
     return std::max(1LL, std::llround(seconds * options.sampleRate));
 }
 

@@ -9,10 +9,10 @@
 // Distinct exit codes, so that scripts can tell failures apart.
 enum RenderExitCode : int {
     kExitOk = 0,
-    kExitRenderFailed = 1,  // the plug-in refused its start state
-    kExitBadOption = 2,  // unknown option or bad option value
+    kExitRenderFailed = 1,      // the plug-in refused its start state
+    kExitBadOption = 2,         // unknown option or bad option value
     kExitPluginUnloadable = 3,  // plug-in missing, not loadable, or not a VST 2.4 effect
-    kExitInputUnreadable = 4,  // input audio, MIDI file, state or factory pattern unreadable
+    kExitInputUnreadable = 4,   // input audio, MIDI file, state or factory pattern unreadable
     kExitOutputUnwritable = 5,  // output audio, picture or saved state cannot be written
 };
 
@@ -21,7 +21,7 @@ enum class InputKind { Silence, White, Pink, Sine, Clicks, File };
 struct InputSpec {
     InputKind kind = InputKind::Silence;
     double rate = 0.0;  // sine frequency in Hz, or clicks per minute
-    std::string path;  // audio file
+    std::string path;   // audio file
 };
 
 enum class SampleDepth { Pcm16, Pcm24, Float };
@@ -29,8 +29,8 @@ enum class SampleDepth { Pcm16, Pcm24, Float };
 struct RenderOptions {
     std::string output;
     std::string pluginPath;
-    std::string preset;  // factory pattern: index, file name or program name
-    std::string statePath;  // program file to start from
+    std::string preset;                 // factory pattern: index, file name or program name
+    std::string statePath;              // program file to start from
     std::vector<std::string> settings;  // "NAME=VALUE" or "INDEX=VALUE", applied in order
     std::string saveStatePath;
     InputSpec input;
@@ -45,7 +45,7 @@ struct RenderOptions {
     std::string midiPath;
     std::string plotPath;
     std::optional<SampleDepth> depth;  // default: float, or 24-bit for FLAC
-    unsigned seed = 1;  // noise and random block sizes
+    unsigned seed = 1;                 // noise and random block sizes
     bool info = false;
     bool listPresets = false;
     bool quiet = false;

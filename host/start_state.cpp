@@ -45,11 +45,13 @@ bool ReadStartState(const RenderOptions& options, const std::vector<FactoryPatte
             return false;
         }
         if (!pattern->present) {
-            error = "factory pattern " + pattern->fileName + " unreadable: " + pattern->problem;
+            error = "factory pattern " + pattern->fileName + " is missing from " +
+                    ResourceFolderBeside(options.pluginPath) + " or holds no whole state";
             return false;
         }
-        state.program = pattern->program;
-        state.source = pattern->path;
+        state.program.chunk = pattern->chunk;
+        state.program.name = pattern->name;
+        state.source = pattern->fileName;
     } else if (!options.statePath.empty()) {
         std::vector<unsigned char> bytes;
         if (!ReadFileBytes(options.statePath, bytes, error)) {

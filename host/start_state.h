@@ -7,6 +7,7 @@
 
 #include "host/factory_patterns.h"
 #include "host/plugin_host.h"
+#include "host/program_file.h"
 #include "host/render_options.h"
 
 // What the start state needs from files, read before anything is sent to the plug-in.

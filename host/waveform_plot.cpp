@@ -29,7 +29,8 @@ constexpr Colour kLaneBackground{0.16, 0.17, 0.20};
 constexpr Colour kWave[2] = {{0.45, 0.78, 0.95}, {0.95, 0.62, 0.42}};
 constexpr Colour kText{0.85, 0.86, 0.88};
 // By user sound number 1..4, which is state sound index 3..0.
-constexpr Colour kSoundColour[kNumSounds] = {{0.93, 0.45, 0.30}, {0.35, 0.80, 0.62}, {0.62, 0.52, 0.95}, {0.90, 0.82, 0.35}};
+constexpr Colour kSoundColour[kNumSounds] = {
+    {0.93, 0.45, 0.30}, {0.35, 0.80, 0.62}, {0.62, 0.52, 0.95}, {0.90, 0.82, 0.35}};
 
 void SetColour(cairo_t* cr, Colour c, double alpha = 1.0)
 {
@@ -160,7 +161,8 @@ bool WaveformPlot::Write(const std::string& path, const std::string& title, cons
         }
     }
     cairo_surface_flush(surface.get());
-    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str()); status != CAIRO_STATUS_SUCCESS) {
+    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+        status != CAIRO_STATUS_SUCCESS) {
         error = "cannot write " + path + ": " + cairo_status_to_string(status);
         return false;
     }

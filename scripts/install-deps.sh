@@ -3,7 +3,7 @@
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-build_packages=(cmake g++ make pkg-config libcairo2-dev libx11-dev libsndfile1-dev libsamplerate0-dev
+build_packages=(cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libx11-dev libsndfile1-dev libsamplerate0-dev
                 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fontconfig)
 test_packages=(xvfb xauth dragonfly-reverb-vst)
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "engine/base_dll.h"
@@ -201,6 +202,15 @@ TEST_F(Parameters, ShuffleTypeKeepsTheHostValueAcrossPatternChanges)
 
     plugin.setParameter(3, 1.0f);
     EXPECT_EQ(state.getPattern().ShuffleType, 1);
+
+    plugin.setParameter(3, 0.4f);
+    auto loaded = std::make_unique<ExternalStateData_v2>();
+    loaded->CurrentPattern = 6;
+    loaded->Patterns[6].ShuffleType = 1;
+    ASSERT_NE(plugin.setChunk(loaded.get(), sizeof *loaded, false), 0);
+    EXPECT_EQ(state.CurrentPattern, 6);
+    EXPECT_FLOAT_EQ(plugin.getParameter(3), 0.4f);
+    EXPECT_EQ(Display(3), "Steps");
 }
 
 TEST_F(Parameters, ShuffleAndPatternChangesRegenerateTheLookup)

@@ -100,12 +100,13 @@ TEST(RenderErrorsStateFile, StateOfAnotherPluginIsRefused)
 TEST(RenderErrorsStateFile, ChunkStateForAPluginWithoutChunksIsRefused)
 {
     // A program file with a chunk but the probe's identity: the probe takes parameter lists only.
-    std::vector<unsigned char> bytes{'C', 'c', 'n', 'K', 0, 0, 0, 56, 'F', 'P', 'C', 'h', 0, 0, 0, 1,
-                                     'P', 'r', 'b', 'e', 0, 0, 0, 1, 0, 0, 0, 1};
+    std::vector<unsigned char> bytes{'C', 'c', 'n', 'K', 0,   0,   0, 56, 'F', 'P', 'C', 'h', 0, 0,
+                                     0,   1,   'P', 'r', 'b', 'e', 0, 0,  0,   1,   0,   0,   0, 1};
     bytes.resize(56, 0);
     bytes.insert(bytes.end(), {0, 0, 0, 4, 1, 2, 3, 4});
     const std::string state = Scratch("chunk.fxp");
-    std::ofstream(state, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(state, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     const RunResult run = RunRender({"--plugin", kProbe, "--state", state, Scratch("a.wav")});
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_NE(run.output.find("takes no chunks"), std::string::npos) << run.output;
@@ -114,13 +115,15 @@ TEST(RenderErrorsStateFile, ChunkStateForAPluginWithoutChunksIsRefused)
 TEST(RenderErrorsStateFile, StateThePluginRefusesEndsTheRender)
 {
     // Tolvane takes only chunks of its own two sizes.
-    std::vector<unsigned char> bytes{'C', 'c', 'n', 'K', 0, 0, 0, 62, 'F', 'P', 'C', 'h', 0, 0, 0, 1,
-                                     'T', 'l', 'v', 'n', 0, 0, 0, 1, 0, 0, 0, 50};
+    std::vector<unsigned char> bytes{'C', 'c', 'n', 'K', 0,   0,   0, 62, 'F', 'P', 'C', 'h', 0, 0,
+                                     0,   1,   'T', 'l', 'v', 'n', 0, 0,  0,   1,   0,   0,   0, 50};
     bytes.resize(56, 0);
     bytes.insert(bytes.end(), {0, 0, 0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     const std::string state = Scratch("short.fxp");
-    std::ofstream(state, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(state, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     const RunResult run = RunRender({"--state", state, Scratch("a.wav")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("the plug-in refused the state in " + state + " (10 bytes)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the plug-in refused the state in " + state + " (10 bytes)"), std::string::npos)
+        << run.output;
 }

@@ -22,7 +22,8 @@ std::string WriteSineFile()
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     std::vector<float> samples(22050);
     for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 22050.0));
+        samples[i] =
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 22050.0));
     }
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
@@ -75,11 +76,12 @@ TEST_P(InputKinds, ReachThePluginAtTheRenderRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputKinds,
-                         testing::Combine(testing::Values("silence", "white", "pink", "sine:1000", "clicks:120", "file"),
+                         testing::Combine(testing::Values("silence", "white", "pink", "sine:1000", "clicks:120",
+                                                          "file"),
                                           testing::Values(44100, 48000, 96000)),
                          [](const testing::TestParamInfo<std::tuple<const char*, int>>& info) {
-                             std::string name = std::string(std::get<0>(info.param)) + "_" +
-                                                std::to_string(std::get<1>(info.param));
+                             std::string name =
+                                 std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
                              for (char& ch : name) {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              }

@@ -25,7 +25,8 @@ class OutputFormats : public testing::TestWithParam<FormatCase> {};
 TEST_P(OutputFormats, HoldTheSignalInTheirFormat)
 {
     const FormatCase& c = GetParam();
-    std::vector<std::string> arguments{"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "0.1"};
+    std::vector<std::string> arguments{"--plugin", kProbe,     "--set",     "Through=1",
+                                       "--input",  "sine:441", "--seconds", "0.1"};
     if (c.depth) {
         arguments.insert(arguments.end(), {"--depth", c.depth});
     }
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RenderOutput, SummaryGivesLengthPeakAndRms)
 {
-    const RunResult run = RunRender({"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "1.5",
-                                     Scratch("a.wav")});
+    const RunResult run = RunRender(
+        {"--plugin", kProbe, "--set", "Through=1", "--input", "sine:441", "--seconds", "1.5", Scratch("a.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("a.wav: 1.500 s, 44100 Hz, stereo, 32-bit float"), std::string::npos) << run.output;
     // A half-scale sine: peak -6.02 dBFS, RMS 3.01 dB lower.
@@ -80,8 +81,10 @@ TEST(RenderOutput, PictureShowsThePatternRowsOnlyForTolvane)
     };
     const std::string tolvane = Scratch("tolvane.png");
     const std::string probe = Scratch("probe.png");
-    ASSERT_EQ(RunRender({"--quiet", "--input", "white", "--seconds", "2", "--plot", tolvane, Scratch("t.wav")}).exitCode, 0);
-    ASSERT_EQ(RunRender({"--quiet", "--plugin", kProbe, "--seconds", "2", "--plot", probe, Scratch("p.wav")}).exitCode, 0);
+    ASSERT_EQ(
+        RunRender({"--quiet", "--input", "white", "--seconds", "2", "--plot", tolvane, Scratch("t.wav")}).exitCode, 0);
+    ASSERT_EQ(RunRender({"--quiet", "--plugin", kProbe, "--seconds", "2", "--plot", probe, Scratch("p.wav")}).exitCode,
+              0);
     const auto [tolvaneWidth, tolvaneHeight] = size(tolvane);
     const auto [probeWidth, probeHeight] = size(probe);
     EXPECT_EQ(tolvaneWidth, 1600);

@@ -29,18 +29,19 @@ std::vector<unsigned char> Track(const std::vector<unsigned char>& events)
 std::string WriteTempoMapFile()
 {
     std::vector<unsigned char> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0};
-    const auto tempo = Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 120 BPM
+    const auto tempo = Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 120 BPM
                               0x87, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // tick 960: 240 BPM
                               0x00, 0xFF, 0x2F, 0x00});
-    const auto controls = Track({0x00, 0x90, 0x3C, 0x64,  // a note, which is sent but changes nothing here
+    const auto controls = Track({0x00, 0x90, 0x3C, 0x64,        // a note, which is sent but changes nothing here
                                  0x00, 0xF0, 0x02, 0x7E, 0xF7,  // system-exclusive, skipped
                                  0x83, 0x60, 0xB0, 0x07, 0x7F,  // tick 480 = 0.5 s
-                                 0x87, 0x40, 0x07, 0x40,  // tick 1440 = 1 s + 0.25 s, running status
+                                 0x87, 0x40, 0x07, 0x40,        // tick 1440 = 1 s + 0.25 s, running status
                                  0x00, 0xFF, 0x2F, 0x00});
     file.insert(file.end(), tempo.begin(), tempo.end());
     file.insert(file.end(), controls.begin(), controls.end());
     const std::string path = Scratch("controls.mid");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
     return path;
 }
 
@@ -56,9 +57,9 @@ class ProbeBlocks : public testing::TestWithParam<BlockCase> {};
 TEST_P(ProbeBlocks, ControlChangesArriveAtTheirSampleAndTheTransportRunsOn)
 {
     const BlockCase c = GetParam();
-    const Audio audio = RenderAudio("probe.wav", {"--plugin", kProbe, "--midi", WriteTempoMapFile(), "--block", c.block,
-                                                  "--rate", std::to_string(c.rate), "--bpm", "90", "--start-beat", "3.5",
-                                                  "--seconds", "1.5"});
+    const Audio audio =
+        RenderAudio("probe.wav", {"--plugin", kProbe, "--midi", WriteTempoMapFile(), "--block", c.block, "--rate",
+                                  std::to_string(c.rate), "--bpm", "90", "--start-beat", "3.5", "--seconds", "1.5"});
     ASSERT_EQ(audio.left.size(), static_cast<size_t>(1.5 * c.rate));
     const size_t first = static_cast<size_t>(0.5 * c.rate);
     const size_t second = static_cast<size_t>(1.25 * c.rate);
@@ -89,8 +90,8 @@ TEST(RenderProbe, WithoutTimeTheHostAnswersNothing)
 TEST(RenderProbe, ParameterListStateIsSavedAndRestored)
 {
     const std::string state = Scratch("probe.fxp");
-    const Audio set = RenderAudio("set.wav", {"--plugin", kProbe, "--set", "offset = 0.25", "--save-state", state,
-                                              "--seconds", "0.01"});
+    const Audio set = RenderAudio(
+        "set.wav", {"--plugin", kProbe, "--set", "offset = 0.25", "--save-state", state, "--seconds", "0.01"});
     const auto bytes = FileBytes(state);
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FxCk");

@@ -35,8 +35,8 @@ struct RunResult {
 inline std::string Scratch(const std::string& name)
 {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = std::string(TOLVANE_BINARY_DIR) + "/test-home/render/" + test->test_suite_name() + "." +
-                         test->name();
+    std::string folder =
+        std::string(TOLVANE_BINARY_DIR) + "/test-home/render/" + test->test_suite_name() + "." + test->name();
     for (char& c : folder) {
         c = c == '/' || std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
     }

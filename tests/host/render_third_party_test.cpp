@@ -24,4 +24,22 @@ TEST(RenderThirdParty, WhiteNoiseThroughTheDebianReverb)
     const RunResult info = RunRender({"--plugin", kDragonfly, "--info"});
     EXPECT_EQ(info.exitCode, 0) << info.output;
     EXPECT_NE(info.output.find("name:           Dragonfly Room Reverb"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("factory patterns:\n  none in /usr/lib/lxvst/resources\n"), std::string::npos)
+        << info.output;
+}
+
+TEST(RenderThirdParty, ReverbStateSavedAndRestored)
+{
+    if (!std::filesystem::exists(kDragonfly)) {
+        GTEST_SKIP() << kDragonfly << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    const std::string state = Scratch("reverb.fxp");
+    const Audio set = RenderAudio("set.wav", {"--plugin", kDragonfly, "--set", "1=0.3", "--set", "2=0.9", "--input",
+                                              "white", "--seconds", "1", "--save-state", state});
+    const Audio restored =
+        RenderAudio("restored.wav", {"--plugin", kDragonfly, "--state", state, "--input", "white", "--seconds", "1"});
+    const Audio plain = RenderAudio("plain.wav", {"--plugin", kDragonfly, "--input", "white", "--seconds", "1"});
+    EXPECT_EQ(restored.left, set.left);
+    EXPECT_EQ(restored.right, set.right);
+    EXPECT_NE(plain.left, set.left) << "the settings change the sound";
 }

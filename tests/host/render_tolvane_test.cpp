@@ -39,7 +39,8 @@ bool ChunksLoad(const std::string& state)
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
 void PutInt(std::vector<unsigned char>& bytes, size_t offset, int32_t value)
@@ -111,7 +112,9 @@ TEST_P(TolvaneBlocks, BlockSizesGiveTheSameAudio)
         GTEST_SKIP() << "needs the factory pattern files";
     }
     const std::string rate = std::to_string(GetParam());
-    const std::vector<std::vector<std::string>> states{{"--preset", "0"}, {"--state", HostSyncedPatternZero()}};
+    // Free-running at the pattern's own tempo without time information, and following the transport.
+    const std::vector<std::vector<std::string>> states{{"--preset", "0", "--no-time"},
+                                                       {"--state", HostSyncedPatternZero()}};
     for (const auto& state : states) {
         const auto render = [&](const char* block, const char* seconds, const char* startBeat = "0") {
             std::vector<std::string> arguments = state;
@@ -205,7 +208,8 @@ TEST(TolvaneRender, SavedStateReproducesTheSameAudio)
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CcnK");
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FPCh");
     EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "Tlvn");
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 56, bytes.begin() + 60), (std::vector<unsigned char>{0, 1, 0x86, 0xA0}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 56, bytes.begin() + 60),
+              (std::vector<unsigned char>{0, 1, 0x86, 0xA0}));
     if (!ChunksLoad(state)) {
         GTEST_SKIP() << "needs state chunks that the plug-in loads";
     }
@@ -226,7 +230,8 @@ TEST(TolvaneRender, HostSyncFollowsTheTransportAndNoTimeTurnsItOff)
     const std::string synced = Scratch("synced.fxp");
     const std::string unsynced = Scratch("unsynced.fxp");
     RenderAudio("synced.wav", {"--state", state, "--bpm", "97", "--seconds", "0.5", "--save-state", synced});
-    RenderAudio("unsynced.wav", {"--state", state, "--bpm", "97", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
+    RenderAudio("unsynced.wav",
+                {"--state", state, "--bpm", "97", "--no-time", "--seconds", "0.5", "--save-state", unsynced});
     const auto syncedBytes = FileBytes(synced);
     const auto unsyncedBytes = FileBytes(unsynced);
     ASSERT_EQ(syncedBytes.size(), 100060u);
@@ -263,9 +268,9 @@ TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
         GTEST_SKIP() << "needs state chunks, the sound engine and MIDI automation";
     }
     // Control 7 to 0 on channel 1 at tick 480 of 480 per quarter, at the default 120 BPM: 0.5 s.
-    const std::vector<unsigned char> midi{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-                                          'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x83, 0x60, 0xB0, 0x07, 0x00,
-                                          0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<unsigned char> midi{'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,   0, 0,
+                                          1,    0x01, 0xE0, 'M',  'T',  'r',  'k',  0,    0,   0, 9,
+                                          0x83, 0x60, 0xB0, 0x07, 0x00, 0x00, 0xFF, 0x2F, 0x00};
     const std::string midiPath = Scratch("dry.mid");
     WriteBytes(midiPath, midi);
     for (const char* rate : {"44100", "48000"}) {
@@ -275,9 +280,26 @@ TEST(TolvaneRender, MidiControlChangeActsAtItsSample)
             const size_t at = static_cast<size_t>(std::stoi(rate) / 2);
             ASSERT_EQ(audio.left.size(), 2 * at);
             for (size_t i = 0; i < audio.left.size(); ++i) {
-                const double input = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / std::stoi(rate));
-                ASSERT_NEAR(audio.left[i], i < at ? 0.0 : input, 1e-6) << "frame " << i << " at " << rate << ", block " << block;
+                const double input =
+                    0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / std::stoi(rate));
+                ASSERT_NEAR(audio.left[i], i < at ? 0.0 : input, 1e-6)
+                    << "frame " << i << " at " << rate << ", block " << block;
             }
         }
     }
+}
+
+TEST(TolvaneRender, LegacyStateFileIsTakenAndSavedInTheCurrentLayout)
+{
+    // A program file from the older version holds a 5760-byte state; the plug-in upgrades it.
+    std::vector<unsigned char> bytes{'C', 'c', 'n', 'K', 0, 0, 0x16, 0xB4, 'F', 'P', 'C', 'h', 0,   0,   0,  1,
+                                     'T', 'l', 'v', 'n', 0, 0, 0,    1,    0,   0,   0,   50,  'O', 'l', 'd'};
+    bytes.resize(56, 0);
+    bytes.insert(bytes.end(), {0, 0, 0x16, 0x80});
+    bytes.resize(60 + 5760, 0);
+    const std::string legacy = Scratch("legacy.fxp");
+    WriteBytes(legacy, bytes);
+    const std::string saved = Scratch("upgraded.fxp");
+    RenderAudio("legacy.wav", {"--state", legacy, "--seconds", "0.1", "--save-state", saved});
+    EXPECT_EQ(FileBytes(saved).size(), 100060u);
 }

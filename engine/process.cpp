@@ -35,7 +35,7 @@ float VoiceInput(float sample)
 
 void BaseDLL::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    AudioThreadScope audioThread;
+    MarkAudioThread();
     DenormalScope denormals;
     if (!IsResumed) {
         resume();

@@ -137,6 +137,13 @@ bool SanitizeSound(SoundData_v2& sound)
     return check.Changed();
 }
 
+bool SanitizeMIDIMap(ExternalMIDIMap_v2& map)
+{
+    Sanitizer check;
+    check.Map(map);
+    return check.Changed();
+}
+
 bool SanitizeState(ExternalStateData_v2& state)
 {
     Sanitizer check;

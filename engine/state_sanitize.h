@@ -7,10 +7,12 @@
 
 struct ExternalStateData_v1;
 struct ExternalStateData_v2;
+struct ExternalMIDIMap_v2;
 struct SoundData_v2;
 
 // Each returns true when it had to change something.
 bool SanitizeState(ExternalStateData_v2& state);
 bool SanitizeSound(SoundData_v2& sound);
+bool SanitizeMIDIMap(ExternalMIDIMap_v2& map);
 // Only what the upgrade reads as bool; the upgraded state then goes through SanitizeState.
 bool SanitizeLegacyBools(ExternalStateData_v1& legacy);

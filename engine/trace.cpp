@@ -188,14 +188,9 @@ TraceScope::~TraceScope()
     DoTrace("%s() end", Name);
 }
 
-AudioThreadScope::AudioThreadScope() : WasAudio(onAudioThread)
+void MarkAudioThread()
 {
     onAudioThread = true;
-}
-
-AudioThreadScope::~AudioThreadScope()
-{
-    onAudioThread = WasAudio;
 }
 
 unsigned long TraceLinesDropped()
@@ -213,4 +208,5 @@ void ResetTraceForTesting()
     }
     tracepath = nullptr;
     tracepathstring.clear();
+    onAudioThread = false;
 }

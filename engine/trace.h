@@ -1,5 +1,5 @@
 // The diagnostic trace log "tolvane_effects.log" on the user's desktop, always on.
-// Any thread. Lines traced on an audio thread (inside an AudioThreadScope) go into a fixed
+// Any thread. Lines traced on an audio thread (one that called MarkAudioThread) go into a fixed
 // lock-free ring that a writer thread empties; a full ring drops the line. Other threads write
 // each line whole with one call and flush it.
 #pragma once
@@ -27,23 +27,13 @@ private:
     char Name[64];
 };
 
-// Marks the current thread as real-time for its lifetime (nested scopes are fine).
-class AudioThreadScope {
-public:
-    AudioThreadScope();
-    ~AudioThreadScope();
-
-    AudioThreadScope(const AudioThreadScope&) = delete;
-    AudioThreadScope& operator=(const AudioThreadScope&) = delete;
-    static void* operator new(size_t) = delete;
-
-private:
-    bool WasAudio;
-};
+// Marks the calling thread as real-time for the rest of its life: hosts call parameter changes on
+// their audio threads too, between blocks. Real-time safe; the audio entry points call it first.
+void MarkAudioThread();
 
 // Lines dropped because the ring was full, since the process started.
 unsigned long TraceLinesDropped();
 
 // Tests: writes out what the ring holds, closes the file and forgets the path, so that the
-// next line looks the desktop folder up again.
+// next line looks the desktop folder up again; the calling thread is no longer marked real-time.
 void ResetTraceForTesting();

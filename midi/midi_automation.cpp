@@ -112,7 +112,7 @@ void WriteParameter(ExternalStateData_v2& state, InternalStateData& runtime, int
 
 int32_t BaseDLL::processEvents(VstEvents* events)
 {
-    AudioThreadScope audio;
+    MarkAudioThread();
     InternalMIDIMap& map = InternalState.MIDIMap;
     // The queue belongs to this block only.
     map.NumEvents = 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/state_sanitize.h"
+
 static_assert(std::endian::native == std::endian::little, "map files are little-endian memory images");
 
 namespace {
@@ -12,16 +14,6 @@ namespace {
 constexpr size_t kChannelOffset = offsetof(ExternalMIDIMap_v2, Channel);
 constexpr size_t kGlobalOffset = offsetof(ExternalMIDIMap_v2, GlobalControl);
 constexpr size_t kSoundOffset = offsetof(ExternalMIDIMap_v2, SoundControl);
-
-int32_t ControllerOrUnassigned(int32_t control)
-{
-    return control >= -1 && control < kNumControllers ? control : -1;
-}
-
-int32_t ChannelOrOff(int32_t channel)
-{
-    return channel >= 0 && channel <= 15 ? channel : -1;
-}
 
 }  // namespace
 
@@ -55,22 +47,16 @@ bool LoadMidiMapFile(ExternalMIDIMap_v2& map, const char* path)
         return false;
     }
 
-    int32_t channel;
-    int32_t global[kNumGlobalParams];
-    int32_t sound[kNumSoundRows][kNumSoundParams];
-    std::memcpy(&channel, image + kChannelOffset, sizeof channel);
-    std::memcpy(global, image + kGlobalOffset, sizeof global);
-    std::memcpy(sound, image + kSoundOffset, sizeof sound);
+    // Numbers that drive nothing become "unassigned", so the map editor's menus stay in bounds.
+    ExternalMIDIMap_v2 loaded;
+    std::memcpy(&loaded.Channel, image + kChannelOffset, sizeof loaded.Channel);
+    std::memcpy(loaded.GlobalControl, image + kGlobalOffset, sizeof loaded.GlobalControl);
+    std::memcpy(loaded.SoundControl, image + kSoundOffset, sizeof loaded.SoundControl);
+    SanitizeMIDIMap(loaded);
 
-    map.Channel = ChannelOrOff(channel);
-    for (int i = 0; i < kNumGlobalParams; ++i) {
-        map.GlobalControl[i] = ControllerOrUnassigned(global[i]);
-    }
-    for (int k = 0; k < kNumSoundRows; ++k) {
-        for (int f = 0; f < kNumSoundParams; ++f) {
-            map.SoundControl[k][f] = ControllerOrUnassigned(sound[k][f]);
-        }
-    }
+    map.Channel = loaded.Channel;
+    std::memcpy(map.GlobalControl, loaded.GlobalControl, sizeof map.GlobalControl);
+    std::memcpy(map.SoundControl, loaded.SoundControl, sizeof map.SoundControl);
     map.MarkChanged();
     return true;
 }

@@ -93,7 +93,7 @@ TEST_F(TraceLog, UnwritableFolderDropsLinesAndRetries)
 TEST_F(TraceLog, AudioThreadLinesArriveThroughTheRing)
 {
     std::thread audio([] {
-        AudioThreadScope realTime;
+        MarkAudioThread();
         for (int i = 0; i < 3; ++i) {
             DoTrace("audio %d", i);
         }
@@ -105,4 +105,20 @@ TEST_F(TraceLog, AudioThreadLinesArriveThroughTheRing)
     for (const char* line : {"audio 0\n", "audio 1\n", "audio 2\n", "host\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
+}
+
+TEST_F(TraceLog, AMarkedThreadNeverWritesTheFileItselfAndDropsWhenTheRingIsFull)
+{
+    // Hosts send parameter changes between blocks on the audio thread: those lines take the ring too.
+    const unsigned long droppedBefore = TraceLinesDropped();
+    std::thread audio([] {
+        MarkAudioThread();
+        for (int i = 0; i < 2000; ++i) {
+            DoTrace("between blocks %d", i);
+        }
+    });
+    audio.join();
+    EXPECT_GT(TraceLinesDropped(), droppedBefore) << "a full ring drops lines instead of waiting";
+    ResetTraceForTesting();
+    EXPECT_NE(ReadFile(home + "/tolvane_effects.log").find("between blocks 0\n"), std::string::npos);
 }

@@ -61,7 +61,7 @@ bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float
 
 bool InputSignal::Open(const InputSpec& inputSpec, double rate, unsigned seed, std::string& error)
 {
-    spec = inputSpec;
+    request = inputSpec;
     sampleRate = rate;
     position = 0;
     random.seed(seed);
@@ -69,13 +69,13 @@ bool InputSignal::Open(const InputSpec& inputSpec, double rate, unsigned seed, s
     std::fill(std::begin(pink), std::end(pink), 0.0f);
     fileLeft.clear();
     fileRight.clear();
-    return spec.kind != InputKind::File || ReadAudioFile(spec.path, rate, fileLeft, fileRight, error);
+    return request.kind != InputKind::File || ReadAudioFile(request.path, rate, fileLeft, fileRight, error);
 }
 
 float InputSignal::NextGenerated()
 {
     const long long n = position;
-    switch (spec.kind) {
+    switch (request.kind) {
     case InputKind::White:
         return kGeneratedLevel * std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
     case InputKind::Pink: {
@@ -93,10 +93,10 @@ float InputSignal::NextGenerated()
     }
     case InputKind::Sine:
         return kGeneratedLevel *
-               static_cast<float>(std::sin(2.0 * std::numbers::pi * spec.rate * static_cast<double>(n) / sampleRate));
+               static_cast<float>(std::sin(2.0 * std::numbers::pi * request.rate * static_cast<double>(n) / sampleRate));
     case InputKind::Clicks: {
         // A click on the first sample at or after each beat, so clicks never drift.
-        const double samplesPerClick = 60.0 * sampleRate / spec.rate;
+        const double samplesPerClick = 60.0 * sampleRate / request.rate;
         if (static_cast<long long>(std::ceil(static_cast<double>(clicksGiven) * samplesPerClick)) != n) {
             return 0.0f;
         }
@@ -111,7 +111,7 @@ float InputSignal::NextGenerated()
 void InputSignal::Fill(float* left, float* right, int frames)
 {
     for (int i = 0; i < frames; ++i, ++position) {
-        if (spec.kind == InputKind::File) {
+        if (request.kind == InputKind::File) {
             const bool inside = position < static_cast<long long>(fileLeft.size());
             left[i] = inside ? fileLeft[static_cast<size_t>(position)] : 0.0f;
             right[i] = inside ? fileRight[static_cast<size_t>(position)] : 0.0f;

@@ -12,7 +12,7 @@ class InputSignal {
 public:
     // Opens a file input now, so that an unreadable file is reported before anything is loaded;
     // false with error set. A file at another rate is converted to sampleRate.
-    bool Open(const InputSpec& spec, double sampleRate, unsigned seed, std::string& error);
+    bool Open(const InputSpec& request, double sampleRate, unsigned seed, std::string& error);
 
     // The next frames samples of each channel.
     void Fill(float* left, float* right, int frames);
@@ -20,7 +20,7 @@ public:
 private:
     float NextGenerated();
 
-    InputSpec spec;
+    InputSpec request;
     double sampleRate = 44100.0;
     long long position = 0;
     long long clicksGiven = 0;

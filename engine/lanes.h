@@ -1,0 +1,76 @@
+// Four values side by side, one per sound, so that the four voices are rendered together: each
+// operation on lanes is one vector instruction. Comparisons give masks, -1 in a lane where true.
+// Real-time safe; header only so that everything inlines into the voice renderer.
+#pragma once
+
+#include <cstdint>
+
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+using LaneMask = IntLanes;
+
+constexpr int kNumLanes = 4;
+
+inline Lanes Splat(float x)
+{
+    return Lanes{x, x, x, x};
+}
+
+inline IntLanes SplatInt(int32_t x)
+{
+    return IntLanes{x, x, x, x};
+}
+
+// The lanes of a where the mask is set, of b elsewhere.
+inline Lanes Select(LaneMask mask, Lanes a, Lanes b)
+{
+    return mask ? a : b;
+}
+
+inline IntLanes Select(LaneMask mask, IntLanes a, IntLanes b)
+{
+    return mask ? a : b;
+}
+
+// The same comparisons as MYMIN and MYMAX, lane by lane.
+inline Lanes Min(Lanes a, Lanes b)
+{
+    return a < b ? a : b;
+}
+
+inline Lanes Max(Lanes a, Lanes b)
+{
+    return a > b ? a : b;
+}
+
+inline IntLanes Min(IntLanes a, IntLanes b)
+{
+    return a < b ? a : b;
+}
+
+inline bool Any(LaneMask mask)
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+// Truncation toward zero and conversion, lane by lane.
+inline IntLanes Truncate(Lanes x)
+{
+    return __builtin_convertvector(x, IntLanes);
+}
+
+inline Lanes ToFloat(IntLanes x)
+{
+    return __builtin_convertvector(x, Lanes);
+}
+
+// The bits of each float lane, and back.
+inline IntLanes Bits(Lanes x)
+{
+    return reinterpret_cast<IntLanes>(x);
+}
+
+inline Lanes FromBits(IntLanes x)
+{
+    return reinterpret_cast<Lanes>(x);
+}

@@ -7,6 +7,7 @@
 #include "engine/runtime_state.h"
 #include "engine/state.h"
 #include "engine/state_guard.h"
+#include "engine/voice_lanes.h"
 #include "vst/audio_effect.h"
 
 class CPresets;
@@ -77,24 +78,29 @@ private:
     void TakeMIDIMapChanges();
     void SyncToHost(const PatternData_v2& pattern);
     void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
+    // The voice records and the voices of the block: taken once a block needs a voice, handed back
+    // at its end; triggering and ending a note go through the records.
+    void TakeVoices();
+    void HandBackVoices();
+    void TriggerLane(int s, int step);
+    void EndNotes(LaneMask ended);
 
-    // Audio thread: one sample of each sounding voice (count of them, by sound index) from the
-    // input frame fed into the voices, summed into left and right; then the stages in rendering
-    // order (voice.cpp).
-    void RenderVoices(const float* input, const int* sounding, int count, float& left, float& right);
-    void UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData& voice);
-    void PutFeedBackedInputIntoOutputAccum(float* accumulator, const float* input, InternalSoundData& voice,
-                                           const SoundData_v2& sound);
-    void AddCombFilterValue(float* accumulator, InternalSoundData& voice, const SoundData_v2& sound, int delay);
-    void AddOscillatorValue(float* accumulator, int s, float frequency, const SoundData_v2& sound,
-                            InternalSoundData& voice);
-    float GetOsc(int type, float phase, float a, int s, int oscillator, int channel);
+    // Audio thread: one sample of every sounding voice (a lane each) from the input frame fed into
+    // the voices, summed into left and right; then the stages in rendering order (voice.cpp).
+    void RenderVoices(const float* input, LaneMask sounding, float& left, float& right);
+    void UpdateEnvelopeStates(LaneMask sounding);
+    void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, LaneMask sounding);
+    void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
+    void AddOscillatorValue(Lanes* accumulator, Lanes frequency, LaneMask sounding);
+    Lanes GetOsc(int oscillator, Lanes phase, Lanes a, int channel, LaneMask draw);
 
     CPresets* Presets = nullptr;
     ExternalStateData_v2 ExternalState;
     InternalStateData InternalState;
     BandPass BandPassFilter;
     Compression Compressor;
+    VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
+    bool VoicesTaken = false;
     static constexpr int32_t NumInputs = 2;  // a constant, so that the voices' channel loops unroll
     bool IsResumed = false;
     bool SuppressHostSyncError = false;

@@ -7,27 +7,16 @@ BandPass::BandPass()
 
 void BandPass::Reset()
 {
-    for (int s = 0; s < 4; ++s) {
-        LastUpper[s] = -1.0f;
-        LastLower[s] = -1.0f;
+    // The edges cannot be negative: -1 forces the coefficients to be computed on first use.
+    LastUpper = Splat(-1.0f);
+    LastLower = Splat(-1.0f);
+    K0 = K1 = K2 = K3 = Splat(0.0f);
+    for (int c = 0; c < 2; ++c) {
+        for (int stage = 0; stage < 2; ++stage) {
+            x0[c][stage] = x1[c][stage] = x2[c][stage] = Splat(0.0f);
+            y0[c][stage] = y1[c][stage] = y2[c][stage] = Splat(0.0f);
+        }
     }
-    std::memset(x0, 0, sizeof x0);
-    std::memset(x1, 0, sizeof x1);
-    std::memset(x2, 0, sizeof x2);
-    std::memset(y0, 0, sizeof y0);
-    std::memset(y1, 0, sizeof y1);
-    std::memset(y2, 0, sizeof y2);
-}
-
-void BandPass::ComputeCoefficients(int s, float u, float l)
-{
-    const float d = (1.0f + l) * (1.0f + u);
-    K0[s] = -u / d;
-    K1[s] = -K0[s];
-    K2[s] = ((1.0f + l) * (1.0f - u) + (1.0f - l) * (1.0f + u)) / d;
-    K3[s] = -((1.0f - l) * (1.0f - u)) / d;
-    LastUpper[s] = u;
-    LastLower[s] = l;
 }
 
 Compression::Compression()
@@ -37,5 +26,5 @@ Compression::Compression()
 
 void Compression::Reset()
 {
-    std::memset(Envelope, 0, sizeof Envelope);
+    Envelope = Splat(0.0f);
 }

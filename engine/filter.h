@@ -1,6 +1,8 @@
 // The band-pass filter and the compressor shared by the four voices, with separate state per
-// sound, working in place on a voice's channel accumulator. Audio thread; reset by suspend.
-// The per-sample operations are defined here so that they inline into the voice renderer.
+// sound, working in place on the voices' channel accumulators. Audio thread; reset by suspend.
+// The voices are processed together, one sound per lane; a call for one sound is a call with only
+// its lane active. Inactive lanes keep their state. Defined here so that it inlines into the voice
+// renderer.
 #pragma once
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include "engine/dsp_util.h"
+#include "engine/lanes.h"
 
 // Flushes a denormal of either sign to +0; leaves everything else.
 inline void UnDenormalise(float& x)
@@ -19,6 +22,19 @@ inline void UnDenormalise(float& x)
     }
 }
 
+inline void UnDenormalise(Lanes& x)
+{
+    const IntLanes bits = Bits(x);
+    const LaneMask denormal = ((bits & 0x7F800000) == 0) & ((bits & 0x007FFFFF) != 0);
+    x = Select(denormal, Splat(0.0f), x);
+}
+
+// The same lane of a one-sound call.
+inline LaneMask OnlyLane(int s)
+{
+    return SplatInt(s) == IntLanes{0, 1, 2, 3};
+}
+
 class BandPass {
 public:
     BandPass();
@@ -27,40 +43,64 @@ public:
     // u and l are the band edges as fractions of the sample rate; channels is 1 or 2.
     void Filter(float* accumulator, int s, float u, float l, int channels)
     {
-        if (u != LastUpper[s] || l != LastLower[s]) {
-            ComputeCoefficients(s, u, l);
+        Lanes lanes[2] = {Splat(accumulator[0]), Splat(channels > 1 ? accumulator[1] : 0.0f)};
+        FilterLanes(lanes, Splat(u), Splat(l), OnlyLane(s), channels);
+        accumulator[0] = lanes[0][s];
+        if (channels > 1) {
+            accumulator[1] = lanes[1][s];
         }
-        ApplyFilter(accumulator, s, 0, channels);
-        ApplyFilter(accumulator, s, 1, channels);
+    }
+
+    // The four sounds at once: recomputes the coefficients of the active lanes whose edges moved,
+    // then runs stage 0 and stage 1.
+    void FilterLanes(Lanes* accumulator, Lanes u, Lanes l, LaneMask active, int channels)
+    {
+        const LaneMask moved = active & ((u != LastUpper) | (l != LastLower));
+        if (Any(moved)) {
+            ComputeCoefficients(moved, u, l);
+        }
+        ApplyFilter(accumulator, 0, active, channels);
+        ApplyFilter(accumulator, 1, active, channels);
     }
 
     // One second-order section with zeros at 0 Hz and half the sample rate.
-    void ApplyFilter(float* accumulator, int s, int stage, int channels)
+    void ApplyFilter(Lanes* accumulator, int stage, LaneMask active, int channels)
     {
-        const float k0 = K0[s], k1 = K1[s], k2 = K2[s], k3 = K3[s];
         for (int c = 0; c < channels; ++c) {
             // Computed before the memories shift by one sample: x1 and y0, y1 become x2, y1, y2.
-            const float x = accumulator[c];
-            float y = x * k0 + x1[c][s][stage] * k1 + y0[c][s][stage] * k2 + y1[c][s][stage] * k3;
+            const Lanes x = accumulator[c];
+            Lanes y = x * K0 + x1[c][stage] * K1 + y0[c][stage] * K2 + y1[c][stage] * K3;
             UnDenormalise(y);
-            x2[c][s][stage] = x1[c][s][stage];
-            x1[c][s][stage] = x0[c][s][stage];
-            x0[c][s][stage] = x;
-            y2[c][s][stage] = y1[c][s][stage];
-            y1[c][s][stage] = y0[c][s][stage];
-            y0[c][s][stage] = y;
+            x2[c][stage] = Select(active, x1[c][stage], x2[c][stage]);
+            x1[c][stage] = Select(active, x0[c][stage], x1[c][stage]);
+            x0[c][stage] = Select(active, x, x0[c][stage]);
+            y2[c][stage] = Select(active, y1[c][stage], y2[c][stage]);
+            y1[c][stage] = Select(active, y0[c][stage], y1[c][stage]);
+            y0[c][stage] = Select(active, y, y0[c][stage]);
             accumulator[c] = y;
         }
     }
 
 private:
-    void ComputeCoefficients(int s, float u, float l);
+    void ComputeCoefficients(LaneMask moved, Lanes u, Lanes l)
+    {
+        const Lanes one = Splat(1.0f);
+        const Lanes d = (one + l) * (one + u);
+        const Lanes k0 = -u / d;
+        K0 = Select(moved, k0, K0);
+        K1 = Select(moved, -k0, K1);
+        K2 = Select(moved, ((one + l) * (one - u) + (one - l) * (one + u)) / d, K2);
+        K3 = Select(moved, -((one - l) * (one - u)) / d, K3);
+        LastUpper = Select(moved, u, LastUpper);
+        LastLower = Select(moved, l, LastLower);
+    }
 
-    float LastUpper[4];
-    float LastLower[4];
-    float K0[4], K1[4], K2[4], K3[4];
-    float x0[2][4][2], x1[2][4][2], x2[2][4][2];  // [channel][sound][stage]
-    float y0[2][4][2], y1[2][4][2], y2[2][4][2];
+    // Per sound, lane by lane: the edges the coefficients were computed for, and the coefficients.
+    Lanes LastUpper, LastLower;
+    Lanes K0, K1, K2, K3;
+    // [channel][stage], a lane per sound: the last three inputs and outputs, x0 and y0 the newest.
+    Lanes x0[2][2], x1[2][2], x2[2][2];
+    Lanes y0[2][2], y1[2][2], y2[2][2];
 };
 
 class Compression {
@@ -71,20 +111,31 @@ public:
     // amount is the sound's Compress field, 0..99.
     void Compress(float* accumulator, int amount, int s, int channels)
     {
-        const float level =
-            channels == 1 ? MYABS(accumulator[0]) : MYABS((accumulator[0] + accumulator[1]) * 0.5f);
-        float& e = Envelope[s];
-        // Attack when the level is above the envelope, else release; a selection rather than a
-        // branch, since the choice follows the signal and defeats branch prediction.
-        const float rise = level > e ? 0.01f : 0.001f;
-        e = (1.0f - rise) * e + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
-        const float gain = 1.0f / MYMAX(0.05f, powf(e, static_cast<float>(amount) * 0.01f));
-        accumulator[0] *= gain;
+        Lanes lanes[2] = {Splat(accumulator[0]), Splat(channels > 1 ? accumulator[1] : 0.0f)};
+        CompressLanes(lanes, Splat(static_cast<float>(amount) * 0.01f), OnlyLane(s), channels);
+        accumulator[0] = lanes[0][s];
         if (channels > 1) {
-            accumulator[1] *= gain;
+            accumulator[1] = lanes[1][s];
+        }
+    }
+
+    // The four sounds at once; exponent is each sound's Compress field times 0.01.
+    void CompressLanes(Lanes* accumulator, Lanes exponent, LaneMask active, int channels)
+    {
+        Lanes level = channels == 1 ? accumulator[0] : (accumulator[0] + accumulator[1]) * 0.5f;
+        level = Select(level > 0.0f, level, -level);
+        // Attack when the level is above the envelope, else release.
+        const Lanes rise = Select(level > Envelope, Splat(0.01f), Splat(0.001f));
+        const Lanes e = (1.0f - rise) * Envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
+        Envelope = Select(active, e, Envelope);
+        const Lanes power{powf(e[0], exponent[0]), powf(e[1], exponent[1]), powf(e[2], exponent[2]),
+                          powf(e[3], exponent[3])};
+        const Lanes gain = 1.0f / Max(Splat(0.05f), power);
+        for (int c = 0; c < channels; ++c) {
+            accumulator[c] *= gain;
         }
     }
 
 private:
-    float Envelope[4];
+    Lanes Envelope;  // a lane per sound
 };

@@ -7,6 +7,7 @@
 
 using Lanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
+using UintLanes = uint32_t __attribute__((vector_size(16)));
 using LaneMask = IntLanes;
 
 constexpr int kNumLanes = 4;
@@ -28,6 +29,11 @@ inline Lanes Select(LaneMask mask, Lanes a, Lanes b)
 }
 
 inline IntLanes Select(LaneMask mask, IntLanes a, IntLanes b)
+{
+    return mask ? a : b;
+}
+
+inline UintLanes Select(LaneMask mask, UintLanes a, UintLanes b)
 {
     return mask ? a : b;
 }

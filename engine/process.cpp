@@ -78,9 +78,13 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     int current = InternalState.CurrentStep;  // only this callback writes it
     const InternalMIDIMap& midi = InternalState.MIDIMap;
     for (int32_t i = 0; i < frames; ++i) {
-        // Most samples have no queued event left: the call is skipped for them.
+        // Most samples have no queued event left: the call is skipped for them. Parameters it
+        // changes reach voices already taken.
         if (midi.CurrentMidiEvent < midi.NumEvents) {
             PollForMIDIAutomation(i);
+            if (VoicesTaken) {
+                Voices.Sound.Load(ExternalState);
+            }
         }
         const PatternData_v2& pattern = ExternalState.getPattern();
         // Both channels are read before either output is written, so in-place buffers work.
@@ -95,31 +99,24 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         float left = 0.0f;
         float right = 0.0f;
         if (entered || anySounding) {
-            int sounding[kNumSounds];
-            int count = 0;
-            for (int s = 0; s < kNumSounds; ++s) {
-                const SoundData_v2& sound = ExternalState.Sounds[s];
-                InternalSoundData& voice = InternalState.Sounds[s];
-                if (entered && pattern.Steps[s][step] && !sound.Mute && (sound.Solo || !anySolo)) {
-                    TriggerVoice(sound, voice, step);
-                }
-                if (voice.Remaining > 0) {
-                    sounding[count++] = s;
+            TakeVoices();
+            if (entered) {
+                for (int s = 0; s < kNumSounds; ++s) {
+                    const SoundData_v2& sound = ExternalState.Sounds[s];
+                    if (pattern.Steps[s][step] && !sound.Mute && (sound.Solo || !anySolo)) {
+                        TriggerLane(s, step);
+                    }
                 }
             }
-            if (count > 0) {
+            LaneMask sounding = Voices.Remaining > 0;
+            if (Any(sounding)) {
                 const float voiceInput[2] = {VoiceInput(dry[0]), VoiceInput(dry[1])};
-                RenderVoices(voiceInput, sounding, count, left, right);
+                RenderVoices(voiceInput, sounding, left, right);
+                Voices.Remaining += sounding;  // a mask is -1 where set
+                EndNotes(sounding & (Voices.Remaining == 0));
+                sounding = Voices.Remaining > 0;
             }
-            anySounding = false;
-            for (int k = 0; k < count; ++k) {
-                InternalSoundData& voice = InternalState.Sounds[sounding[k]];
-                if (--voice.Remaining == 0) {
-                    voice.StopNote();
-                } else {
-                    anySounding = true;
-                }
-            }
+            anySounding = Any(sounding);
         }
 
         const float dryWet = ExternalState.DryWet;
@@ -141,6 +138,46 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         }
     }
     InternalState.Position = p;
+    HandBackVoices();
+}
+
+void BaseDLL::TakeVoices()
+{
+    if (!VoicesTaken) {
+        Voices.Load(ExternalState, InternalState);
+        VoicesTaken = true;
+    }
+}
+
+void BaseDLL::HandBackVoices()
+{
+    if (VoicesTaken) {
+        Voices.Store(InternalState);
+        VoicesTaken = false;
+    }
+}
+
+void BaseDLL::TriggerLane(int s, int step)
+{
+    InternalSoundData& voice = InternalState.Sounds[s];
+    Voices.StoreVoice(s, voice);
+    TriggerVoice(ExternalState.Sounds[s], voice, step);
+    Voices.LoadVoice(s, ExternalState.Sounds[s], voice);
+}
+
+void BaseDLL::EndNotes(LaneMask ended)
+{
+    if (!Any(ended)) {
+        return;
+    }
+    for (int s = 0; s < kNumSounds; ++s) {
+        if (ended[s]) {
+            InternalSoundData& voice = InternalState.Sounds[s];
+            Voices.StoreVoice(s, voice);
+            voice.StopNote();
+            Voices.LoadVoice(s, ExternalState.Sounds[s], voice);
+        }
+    }
 }
 
 void BaseDLL::TakeMIDIMapChanges()

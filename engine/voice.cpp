@@ -1,6 +1,7 @@
-// Voice synthesis: one sample of a sounding voice, built in a fixed order from the fed-back input,
-// a comb tuned to the note, two oscillators, the band-pass filter and the compressor, shaped by the
-// five envelopes and panned. Audio thread only; nothing here allocates or locks.
+// Voice synthesis: one sample of every sounding voice, the four computed together a lane each,
+// built in a fixed order from the fed-back input, a comb tuned to the note, two oscillators, the
+// band-pass filter and the compressor, shaped by the five envelopes and panned. Lanes of voices
+// that are not sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <cmath>
 
 #include "engine/base_dll.h"
@@ -18,189 +19,203 @@ constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 #define VOICE_RENDERER [[gnu::flatten]]
 #endif
 
-// The voice's own noise source: xorshift, no lock unlike rand(). +1 or -1 as a number rather than a
-// branch, since a random branch is mispredicted every other sample.
-float NoiseSign(uint32_t& state)
+// Each voice's own noise source: xorshift, no lock unlike rand(); advanced only in the drawing lanes.
+// +1 or -1 as a number rather than a branch, since a random branch is mispredicted every other sample.
+Lanes NoiseSign(UintLanes& state, LaneMask draw)
 {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(static_cast<int>(state >> 31) * 2 - 1);
+    UintLanes next = state;
+    next ^= next << 13;
+    next ^= next >> 17;
+    next ^= next << 5;
+    state = Select(draw, next, state);
+    return ToFloat(reinterpret_cast<IntLanes>(next >> 31) * 2 - 1);
 }
 
 }  // namespace
 
-// Each stage runs over all sounding voices before the next stage starts: the voices are
-// independent, so their long per-sample dependency chains overlap instead of queueing.
-VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, const int* sounding, int count, float& left,
-                                          float& right)
+VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, LaneMask sounding, float& left, float& right)
 {
-    float frequency[kNumSounds];
-    float accumulator[kNumSounds][2];
+    VoiceLanes& voices = Voices;
+    const SoundLanes& sound = voices.Sound;
+    UpdateEnvelopeStates(sounding);
+    // Note and frequency, fractional notes interpolated towards the next semitone.
+    const Lanes note = sound.Pitch + (voices.Envelopes[ENV_PITCH].Value - 0.5f) * sound.PitchDepth + sound.FineTune;
+    const IntLanes whole = Truncate(note);
+    Lanes f;
+    for (int s = 0; s < kNumLanes; ++s) {
+        f[s] = InternalState.GetFreq(whole[s]);
+    }
+    const Lanes frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
 
-    for (int k = 0; k < count; ++k) {
-        const int s = sounding[k];
-        const SoundData_v2& sound = ExternalState.Sounds[s];
-        InternalSoundData& voice = InternalState.Sounds[s];
-        UpdateEnvelopeStates(sound, voice);
-        // Note and frequency, fractional notes interpolated towards the next semitone.
-        const float note = static_cast<float>(sound.Pitch) +
-                           (voice.Envelopes[ENV_PITCH].Value - 0.5f) * static_cast<float>(2 * sound.PitchEnvAmount) +
-                           static_cast<float>(sound.FineTune) * 0.01f;
-        const int whole = static_cast<int>(note);
-        const float f = InternalState.GetFreq(whole);
-        frequency[k] = f + (note - static_cast<float>(whole)) * f * kSemitoneStep;
+    Lanes accumulator[NumInputs];
+    PutFeedBackedInputIntoOutputAccum(accumulator, input, sounding);
+    AddCombFilterValue(accumulator, Truncate(sampleRate / frequency), sounding);
+    AddOscillatorValue(accumulator, frequency, sounding);
+    const Lanes width = sound.FilterDepth * voices.Envelopes[ENV_FILTER].Value + 1.0f;
+    const Lanes band = frequency * InverseRate;
+    BandPassFilter.FilterLanes(accumulator, band * width, band / width, sounding, NumInputs);
+    Compressor.CompressLanes(accumulator, sound.CompressExponent, sounding, NumInputs);
+
+    // Level and a linear pan law.
+    const Lanes gain = sound.Level * voices.Envelopes[ENV_LEVEL].Value * 0.01f;
+    const Lanes pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (voices.Envelopes[ENV_PAN].Value - 0.5f) *
+                                                                         sound.PanDepth) *
+                                                            0.005f));
+    const Lanes leftParts = Select(sounding, accumulator[0] * gain * (1.0f - pan), Splat(0.0f));
+    const Lanes rightParts = Select(sounding, accumulator[NumInputs - 1] * gain * pan, Splat(0.0f));
+    // Summed in sound order, as one voice after the other.
+    for (int s = 0; s < kNumLanes; ++s) {
+        left += leftParts[s];
+        right += rightParts[s];
     }
-    for (int k = 0; k < count; ++k) {
-        const int s = sounding[k];
-        InternalSoundData& voice = InternalState.Sounds[s];
-        const SoundData_v2& sound = ExternalState.Sounds[s];
-        PutFeedBackedInputIntoOutputAccum(accumulator[k], input, voice, sound);
-        AddCombFilterValue(accumulator[k], voice, sound, static_cast<int>(sampleRate / frequency[k]));
-    }
-    for (int k = 0; k < count; ++k) {
-        const int s = sounding[k];
-        AddOscillatorValue(accumulator[k], s, frequency[k], ExternalState.Sounds[s], InternalState.Sounds[s]);
-    }
-    for (int k = 0; k < count; ++k) {
-        const int s = sounding[k];
-        const float filterEnvelope = InternalState.Sounds[s].Envelopes[ENV_FILTER].Value;
-        const float width = static_cast<float>(ExternalState.Sounds[s].Filter) * 0.15f * filterEnvelope + 1.0f;
-        const float f = frequency[k] * InverseRate;
-        BandPassFilter.Filter(accumulator[k], s, f * width, f / width, NumInputs);
-    }
-    for (int k = 0; k < count; ++k) {
-        const int s = sounding[k];
-        Compressor.Compress(accumulator[k], ExternalState.Sounds[s].Compress, s, NumInputs);
-    }
-    for (int k = 0; k < count; ++k) {
-        const int s = sounding[k];
-        const SoundData_v2& sound = ExternalState.Sounds[s];
-        InternalSoundData& voice = InternalState.Sounds[s];
-        // Level and a linear pan law.
-        const float gain = static_cast<float>(sound.Level) * voice.Envelopes[ENV_LEVEL].Value * 0.01f;
-        const float pan = MYMAX(0.0f, MYMIN(1.0f, (static_cast<float>(sound.Pan + 100) +
-                                                   (voice.Envelopes[ENV_PAN].Value - 0.5f) *
-                                                       static_cast<float>(2 * sound.PanEnvAmount)) *
-                                                      0.005f));
-        left += accumulator[k][0] * gain * (1.0f - pan);
-        right += accumulator[k][NumInputs - 1] * gain * pan;
-        if (voice.DeclickCount > 0) {
-            --voice.DeclickCount;
-        }
-    }
+    const LaneMask declicking = sounding & (voices.DeclickCount > 0);
+    voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
 }
 
-void BaseDLL::UpdateEnvelopeStates(const SoundData_v2& sound, InternalSoundData& voice)
+void BaseDLL::UpdateEnvelopeStates(LaneMask sounding)
 {
-    const float t = 1.0f - static_cast<float>(voice.Remaining) / static_cast<float>(voice.NoteLength);
+    VoiceLanes& voices = Voices;
+    const Lanes t = 1.0f - ToFloat(voices.Remaining) / ToFloat(voices.NoteLength);
 #pragma GCC unroll 5
     for (int e = 0; e < kNumEnvelopes; ++e) {
-        const EnvelopeData& envelope = sound.Envelopes[e];
-        InternalEnvelopeData& follower = voice.Envelopes[e];
-        int k = follower.Segment;
-        if (k < envelope.NumPoints - 2 && t >= envelope.X[k + 1]) {
-            follower.Segment = ++k;
+        EnvelopeLanes& follower = voices.Envelopes[e];
+        // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
+        const LaneMask advance = sounding & follower.CanAdvance & (t >= follower.End);
+        if (Any(advance)) {
+            for (int s = 0; s < kNumLanes; ++s) {
+                if (advance[s]) {
+                    ++follower.Segment[s];
+                    follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+                }
+            }
         }
-        const float start = envelope.X[k];
-        const float a = MYMAX(0.0f, MYMIN(1.0f, (t - start) / MYMAX(0.0001f, envelope.X[k + 1] - start)));
-        follower.Value = envelope.Y[k] * (1.0f - a) + envelope.Y[k + 1] * a;
+        const Lanes a = Max(Splat(0.0f), Min(Splat(1.0f), (t - follower.Start) / follower.Width));
+        follower.Value = Select(sounding, follower.From * (1.0f - a) + follower.To * a, follower.Value);
     }
     // Crossfade from where a cut-off note stood to the new note's envelope.
-    if (voice.DeclickCount > 0) {
-        const float declick = static_cast<float>(voice.DeclickCount);
-        for (InternalEnvelopeData& follower : voice.Envelopes) {
-            follower.Value =
+    const LaneMask declicking = sounding & (voices.DeclickCount > 0);
+    if (Any(declicking)) {
+        const Lanes declick = ToFloat(voices.DeclickCount);
+        for (EnvelopeLanes& follower : voices.Envelopes) {
+            const Lanes faded =
                 (follower.DeclickStart * declick + follower.Value * (DeclickSpan - declick)) * InverseDeclickSpan;
+            follower.Value = Select(declicking, faded, follower.Value);
         }
     }
 }
 
-void BaseDLL::PutFeedBackedInputIntoOutputAccum(float* accumulator, const float* input, InternalSoundData& voice,
-                                                const SoundData_v2& sound)
+void BaseDLL::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
-    // distance from the note's end over successive notes.
-    const float b = static_cast<float>(sound.FeedBack) * 0.01f;
-    const int slot = voice.Remaining % kFeedbackBufferSize;
+    // distance from the note's end over successive notes. Silent voices write back what they read.
+    const SoundLanes& sound = Voices.Sound;
+    int slot[kNumLanes];
+    for (int s = 0; s < kNumLanes; ++s) {
+        slot[s] = Voices.Remaining[s] % kFeedbackBufferSize;
+    }
     for (int c = 0; c < NumInputs; ++c) {
-        float m = b * voice.FeedbackBuf[c][slot] + input[c] * (1.0f - b);
+        Lanes memory;
+        for (int s = 0; s < kNumLanes; ++s) {
+            memory[s] = InternalState.Sounds[s].FeedbackBuf[c][slot[s]];
+        }
+        Lanes m = sound.FeedBack * memory + input[c] * sound.FeedBackRest;
         UnDenormalise(m);
-        voice.FeedbackBuf[c][slot] = m;
-        accumulator[c] = m * ExternalState.InLevel;
+        m = Select(sounding, m, memory);
+        for (int s = 0; s < kNumLanes; ++s) {
+            InternalState.Sounds[s].FeedbackBuf[c][slot[s]] = m[s];
+        }
+        accumulator[c] = m * sound.InLevel;
     }
 }
 
-void BaseDLL::AddCombFilterValue(float* accumulator, InternalSoundData& voice, const SoundData_v2& sound, int delay)
+void BaseDLL::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
 {
-    const float c = static_cast<float>(sound.Comb) * 0.01f;
-    const int slot = voice.CombPos;
+    const SoundLanes& sound = Voices.Sound;
+    const IntLanes slot = Voices.CombPos;
     // >= rather than ==: the delay shrinks when the pitch rises, and the position must follow.
-    if (++voice.CombPos >= MYMIN(delay, kCombBufferSize)) {
-        voice.CombPos = 0;
-    }
+    const IntLanes next = slot + 1;
+    const IntLanes wrapped = Select(next >= Min(delay, SplatInt(kCombBufferSize)), SplatInt(0), next);
+    Voices.CombPos = Select(sounding, wrapped, slot);
     for (int ch = 0; ch < NumInputs; ++ch) {
-        float& memory = voice.CombBuf[ch][slot];
-        memory = c * memory + accumulator[ch] * (1.0f - c);
-        accumulator[ch] = memory;
+        Lanes memory;
+        for (int s = 0; s < kNumLanes; ++s) {
+            memory[s] = InternalState.Sounds[s].CombBuf[ch][slot[s]];
+        }
+        const Lanes resonated = Select(sounding, sound.Comb * memory + accumulator[ch] * sound.CombRest, memory);
+        for (int s = 0; s < kNumLanes; ++s) {
+            InternalState.Sounds[s].CombBuf[ch][slot[s]] = resonated[s];
+        }
+        accumulator[ch] = resonated;
     }
 }
 
-void BaseDLL::AddOscillatorValue(float* accumulator, int s, float frequency, const SoundData_v2& sound,
-                                 InternalSoundData& voice)
+void BaseDLL::AddOscillatorValue(Lanes* accumulator, Lanes frequency, LaneMask sounding)
 {
-    const float m = voice.Envelopes[ENV_OSC_MIX].Value;
-    const float level = static_cast<float>(sound.OscLevel) * 0.01f;
-    const float a = level * level * level;
-    voice.Phase += frequency * InverseRate;
-    while (voice.Phase >= 1.0f) {
-        voice.Phase -= 1.0f;
+    VoiceLanes& voices = Voices;
+    const SoundLanes& sound = voices.Sound;
+    const Lanes m = voices.Envelopes[ENV_OSC_MIX].Value;
+    const Lanes a = sound.OscAmplitude;
+    Lanes phase = voices.Phase + frequency * InverseRate;
+    for (LaneMask wrap = sounding & (phase >= 1.0f); Any(wrap); wrap = sounding & (phase >= 1.0f)) {
+        phase = Select(wrap, phase - 1.0f, phase);
     }
-    if (a == 0.0f) {
-        return;  // every waveform is scaled by a
+    voices.Phase = Select(sounding, phase, voices.Phase);
+    // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
+    const LaneMask playing = sounding & (a != 0.0f);
+    if (!Any(playing)) {
+        return;
     }
-    const float w2 = sound.InvertOsc2 ? m - 1.0f : 1.0f - m;
-    float v = m * GetOsc(sound.OscType[0], voice.Phase, a, s, 0, 0) +
-              w2 * GetOsc(sound.OscType[1], voice.Phase, a, s, 1, 0);
+    const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
+    Lanes v = Select(playing, m * GetOsc(0, phase, a, 0, playing) + w2 * GetOsc(1, phase, a, 0, playing),
+                     Splat(0.0f));
     accumulator[0] += v;
     if (NumInputs == 2) {
-        if (sound.OscType[0] == OSC_WAV || sound.OscType[1] == OSC_WAV) {
-            v = m * GetOsc(sound.OscType[0], voice.Phase, a, s, 0, 1) +
-                w2 * GetOsc(sound.OscType[1], voice.Phase, a, s, 1, 1);
+        const LaneMask again = playing & sound.HasWav;
+        if (Any(again)) {
+            v = Select(again, m * GetOsc(0, phase, a, 1, again) + w2 * GetOsc(1, phase, a, 1, again), v);
         }
         accumulator[1] += v;
     }
 }
 
-float BaseDLL::GetOsc(int type, float phase, float a, int s, int oscillator, int channel)
+Lanes BaseDLL::GetOsc(int oscillator, Lanes phase, Lanes a, int channel, LaneMask draw)
 {
-    InternalSoundData& voice = InternalState.Sounds[s];
-    switch (type) {
-    case OSC_SINE:
-        return a * sinf(6.28318548f * phase);
-    case OSC_SQUARE:
-        return phase < 0.5f ? a : -a;
-    case OSC_TRIANGLE: {
-        const float x = 4.0f * phase;
-        if (x < 1.0f) {
-            return x * a;
+    VoiceLanes& voices = Voices;
+    const SoundLanes& sound = voices.Sound;
+    const LaneMask* is = sound.OscIs[oscillator];
+    const bool* any = sound.AnyOscIs[oscillator];
+    Lanes value = Splat(0.0f);
+    if (any[OSC_SINE]) {
+        const LaneMask sine = draw & is[OSC_SINE];
+        for (int s = 0; s < kNumLanes; ++s) {
+            if (sine[s]) {
+                value[s] = a[s] * sinf(6.28318548f * phase[s]);
+            }
         }
-        if (x < 3.0f) {
-            return (2.0f - x) * a;
+    }
+    if (any[OSC_SQUARE]) {
+        value = Select(is[OSC_SQUARE], Select(phase < 0.5f, a, -a), value);
+    }
+    if (any[OSC_TRIANGLE]) {
+        const Lanes x = 4.0f * phase;
+        const Lanes triangle = Select(x < 1.0f, x * a, Select(x < 3.0f, (2.0f - x) * a, (x - 4.0f) * a));
+        value = Select(is[OSC_TRIANGLE], triangle, value);
+    }
+    if (any[OSC_NOISE]) {
+        const LaneMask noise = draw & is[OSC_NOISE];
+        if (Any(noise)) {
+            value = Select(noise, NoiseSign(voices.NoiseState, noise) * 2.0f * a, value);
         }
-        return (x - 4.0f) * a;
     }
-    case OSC_NOISE:
-        return NoiseSign(voice.NoiseState) * 2.0f * a;
-    case OSC_WAV: {
-        const Wav& wav = voice.Wavs[oscillator];
-        const int k = voice.NoteLength - voice.Remaining;
-        if (wav.Loaded && k < wav.NumFrames) {
-            return a * wav.Data[MYMIN(channel, wav.NumChannels - 1)][k];
+    if (any[OSC_WAV]) {
+        const LaneMask wav = draw & is[OSC_WAV];
+        for (int s = 0; s < kNumLanes; ++s) {
+            const Wav& sample = InternalState.Sounds[s].Wavs[oscillator];
+            const int k = voices.NoteLength[s] - voices.Remaining[s];
+            if (wav[s] && sample.Loaded && k < sample.NumFrames) {
+                value[s] = a[s] * sample.Data[MYMIN(channel, sample.NumChannels - 1)][k];
+            }
         }
-        return 0.0f;
     }
-    default:
-        return 0.0f;
-    }
+    return value;
 }

@@ -1,0 +1,64 @@
+// The four voices as the renderer works on them within one block: a lane per sound. Taken from the
+// voice records when a block first needs a voice and written back at the block's end, so that the
+// records stay the engine's state between blocks. Audio thread only.
+#pragma once
+
+#include "engine/lanes.h"
+#include "engine/runtime_state.h"
+#include "engine/state.h"
+
+// One envelope of the four voices, with the breakpoints of each lane's current segment at hand.
+struct EnvelopeLanes {
+    Lanes Value;
+    Lanes DeclickStart;
+    IntLanes Segment;
+    Lanes Start;  // X of the segment's first breakpoint
+    Lanes End;  // X of its second, where the next segment begins
+    Lanes Width;  // End - Start, at least 0.0001
+    Lanes From;  // Y at Start
+    Lanes To;  // Y at End
+    LaneMask CanAdvance;  // a later segment exists
+
+    void LoadSegment(int s, const EnvelopeData& envelope);
+};
+
+// The sounds' fields as the voices use them. Taken with the voices and again after MIDI changes
+// parameters within the block.
+struct SoundLanes {
+    Lanes Pitch;
+    Lanes PitchDepth;  // semitones of the pitch envelope's full swing
+    Lanes FineTune;  // semitones
+    Lanes FeedBack;  // the feedback memory's share
+    Lanes FeedBackRest;  // and the input's
+    Lanes Comb;
+    Lanes CombRest;
+    Lanes OscAmplitude;  // the cube of the oscillator level
+    LaneMask InvertOsc2;
+    LaneMask OscIs[2][OSC_WAV + 1];  // per oscillator and waveform; none for an unknown type
+    bool AnyOscIs[2][OSC_WAV + 1];
+    LaneMask HasWav;  // either oscillator plays a sample
+    Lanes FilterDepth;
+    Lanes CompressExponent;
+    Lanes Level;
+    Lanes Pan;  // 0..200
+    Lanes PanDepth;
+    float InLevel;
+
+    void Load(const ExternalStateData_v2& state);
+};
+
+struct VoiceLanes {
+    IntLanes Remaining;
+    IntLanes NoteLength;
+    IntLanes CombPos;
+    IntLanes DeclickCount;
+    Lanes Phase;
+    UintLanes NoiseState;
+    EnvelopeLanes Envelopes[kNumEnvelopes];
+    SoundLanes Sound;
+
+    void Load(const ExternalStateData_v2& state, const InternalStateData& internal);
+    void Store(InternalStateData& internal) const;
+    void LoadVoice(int s, const SoundData_v2& sound, const InternalSoundData& voice);
+    void StoreVoice(int s, InternalSoundData& voice) const;
+};

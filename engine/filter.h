@@ -24,8 +24,8 @@ inline void UnDenormalise(float& x)
 
 inline void UnDenormalise(Lanes& x)
 {
-    const IntLanes bits = Bits(x);
-    const LaneMask denormal = ((bits & 0x7F800000) == 0) & ((bits & 0x007FFFFF) != 0);
+    const IntLanes magnitude = Bits(x) & 0x7FFFFFFF;
+    const LaneMask denormal = (magnitude > 0) & (magnitude < 0x00800000);
     x = Select(denormal, Splat(0.0f), x);
 }
 

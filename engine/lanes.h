@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 using Lanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
 using UintLanes = uint32_t __attribute__((vector_size(16)));
@@ -56,7 +60,11 @@ inline IntLanes Min(IntLanes a, IntLanes b)
 
 inline bool Any(LaneMask mask)
 {
+#if defined(__x86_64__) || defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;  // one instruction: the sign bits
+#else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 
 // Truncation toward zero and conversion, lane by lane.

@@ -113,7 +113,10 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
                 const float voiceInput[2] = {VoiceInput(dry[0]), VoiceInput(dry[1])};
                 RenderVoices(voiceInput, sounding, left, right);
                 Voices.Remaining += sounding;  // a mask is -1 where set
-                EndNotes(sounding & (Voices.Remaining == 0));
+                const LaneMask ended = sounding & (Voices.Remaining == 0);
+                if (Any(ended)) {
+                    EndNotes(ended);
+                }
                 sounding = Voices.Remaining > 0;
             }
             anySounding = Any(sounding);
@@ -167,9 +170,6 @@ void BaseDLL::TriggerLane(int s, int step)
 
 void BaseDLL::EndNotes(LaneMask ended)
 {
-    if (!Any(ended)) {
-        return;
-    }
     for (int s = 0; s < kNumSounds; ++s) {
         if (ended[s]) {
             InternalSoundData& voice = InternalState.Sounds[s];

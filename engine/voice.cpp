@@ -31,6 +31,21 @@ Lanes NoiseSign(UintLanes& state, LaneMask draw)
     return ToFloat(reinterpret_cast<IntLanes>(next >> 31) * 2 - 1);
 }
 
+// One float from each lane's buffer at the lane's slot, and back. Spelt out lane by lane: a loop
+// would go through memory, and a vector read of four separate writes cannot be forwarded.
+Lanes Gather(float* const* buffers, IntLanes slot)
+{
+    return Lanes{buffers[0][slot[0]], buffers[1][slot[1]], buffers[2][slot[2]], buffers[3][slot[3]]};
+}
+
+void Scatter(float* const* buffers, IntLanes slot, Lanes values)
+{
+    buffers[0][slot[0]] = values[0];
+    buffers[1][slot[1]] = values[1];
+    buffers[2][slot[2]] = values[2];
+    buffers[3][slot[3]] = values[3];
+}
+
 }  // namespace
 
 VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, LaneMask sounding, float& left, float& right)
@@ -41,10 +56,9 @@ VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, LaneMask sounding,
     // Note and frequency, fractional notes interpolated towards the next semitone.
     const Lanes note = sound.Pitch + (voices.Envelopes[ENV_PITCH].Value - 0.5f) * sound.PitchDepth + sound.FineTune;
     const IntLanes whole = Truncate(note);
-    Lanes f;
-    for (int s = 0; s < kNumLanes; ++s) {
-        f[s] = InternalState.GetFreq(whole[s]);
-    }
+    const InternalStateData& tables = InternalState;
+    const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
+                  tables.GetFreq(whole[3])};
     const Lanes frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
 
     Lanes accumulator[NumInputs];
@@ -64,10 +78,8 @@ VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, LaneMask sounding,
     const Lanes leftParts = Select(sounding, accumulator[0] * gain * (1.0f - pan), Splat(0.0f));
     const Lanes rightParts = Select(sounding, accumulator[NumInputs - 1] * gain * pan, Splat(0.0f));
     // Summed in sound order, as one voice after the other.
-    for (int s = 0; s < kNumLanes; ++s) {
-        left += leftParts[s];
-        right += rightParts[s];
-    }
+    left += leftParts[0] + leftParts[1] + leftParts[2] + leftParts[3];
+    right += rightParts[0] + rightParts[1] + rightParts[2] + rightParts[3];
     const LaneMask declicking = sounding & (voices.DeclickCount > 0);
     voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
 }
@@ -109,21 +121,18 @@ void BaseDLL::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float*
     // Addressed by the samples left in the note: each slot averages the input heard at the same
     // distance from the note's end over successive notes. Silent voices write back what they read.
     const SoundLanes& sound = Voices.Sound;
-    int slot[kNumLanes];
-    for (int s = 0; s < kNumLanes; ++s) {
-        slot[s] = Voices.Remaining[s] % kFeedbackBufferSize;
+    IntLanes slot = Voices.Remaining;
+    if (Any(slot >= kFeedbackBufferSize)) {
+        for (int s = 0; s < kNumLanes; ++s) {
+            slot[s] %= kFeedbackBufferSize;
+        }
     }
     for (int c = 0; c < NumInputs; ++c) {
-        Lanes memory;
-        for (int s = 0; s < kNumLanes; ++s) {
-            memory[s] = InternalState.Sounds[s].FeedbackBuf[c][slot[s]];
-        }
+        const Lanes memory = Gather(Voices.FeedbackBuf[c], slot);
         Lanes m = sound.FeedBack * memory + input[c] * sound.FeedBackRest;
         UnDenormalise(m);
         m = Select(sounding, m, memory);
-        for (int s = 0; s < kNumLanes; ++s) {
-            InternalState.Sounds[s].FeedbackBuf[c][slot[s]] = m[s];
-        }
+        Scatter(Voices.FeedbackBuf[c], slot, m);
         accumulator[c] = m * sound.InLevel;
     }
 }
@@ -137,14 +146,9 @@ void BaseDLL::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask so
     const IntLanes wrapped = Select(next >= Min(delay, SplatInt(kCombBufferSize)), SplatInt(0), next);
     Voices.CombPos = Select(sounding, wrapped, slot);
     for (int ch = 0; ch < NumInputs; ++ch) {
-        Lanes memory;
-        for (int s = 0; s < kNumLanes; ++s) {
-            memory[s] = InternalState.Sounds[s].CombBuf[ch][slot[s]];
-        }
+        const Lanes memory = Gather(Voices.CombBuf[ch], slot);
         const Lanes resonated = Select(sounding, sound.Comb * memory + accumulator[ch] * sound.CombRest, memory);
-        for (int s = 0; s < kNumLanes; ++s) {
-            InternalState.Sounds[s].CombBuf[ch][slot[s]] = resonated[s];
-        }
+        Scatter(Voices.CombBuf[ch], slot, resonated);
         accumulator[ch] = resonated;
     }
 }

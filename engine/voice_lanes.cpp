@@ -70,6 +70,10 @@ void VoiceLanes::LoadVoice(int s, const SoundData_v2& sound, const InternalSound
     DeclickCount[s] = voice.DeclickCount;
     Phase[s] = voice.Phase;
     NoiseState[s] = voice.NoiseState;
+    for (int c = 0; c < 2; ++c) {
+        FeedbackBuf[c][s] = voice.FeedbackBuf[c];
+        CombBuf[c][s] = voice.CombBuf[c];
+    }
     for (int e = 0; e < kNumEnvelopes; ++e) {
         EnvelopeLanes& envelope = Envelopes[e];
         envelope.Value[s] = voice.Envelopes[e].Value;

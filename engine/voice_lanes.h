@@ -56,6 +56,8 @@ struct VoiceLanes {
     UintLanes NoiseState;
     EnvelopeLanes Envelopes[kNumEnvelopes];
     SoundLanes Sound;
+    float* FeedbackBuf[2][kNumLanes];  // the records' buffers, by channel and lane
+    float* CombBuf[2][kNumLanes];
 
     void Load(const ExternalStateData_v2& state, const InternalStateData& internal);
     void Store(InternalStateData& internal) const;

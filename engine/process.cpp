@@ -77,6 +77,9 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     double p = InternalState.Position;
     int current = InternalState.CurrentStep;  // only this callback writes it
     const InternalMIDIMap& midi = InternalState.MIDIMap;
+    // The blend, taken once: within a block only MIDI changes it.
+    float dryWet = ExternalState.DryWet;
+    float wet = dryWet * ExternalState.OutLevel;
     for (int32_t i = 0; i < frames; ++i) {
         // Most samples have no queued event left: the call is skipped for them. Parameters it
         // changes reach voices already taken.
@@ -85,6 +88,8 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
             if (VoicesTaken) {
                 Voices.Sound.Load(ExternalState);
             }
+            dryWet = ExternalState.DryWet;
+            wet = dryWet * ExternalState.OutLevel;
         }
         const PatternData_v2& pattern = ExternalState.getPattern();
         // Both channels are read before either output is written, so in-place buffers work.
@@ -122,13 +127,10 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
             anySounding = Any(sounding);
         }
 
-        const float dryWet = ExternalState.DryWet;
-        const float wet = dryWet * ExternalState.OutLevel;
         outputs[0][i] = left * wet + dry[0] * (1.0f - dryWet);
         outputs[1][i] = right * wet + dry[1] * (1.0f - dryWet);
 
         current = step;
-        InternalState.CurrentStep = step;
         // Measured from the block start, in double precision, so the tempo is the same at any block size.
         if (ExternalState.Sequencer.BPM != speedBPM || pattern.StepsPerBeat != speedStepsPerBeat) {
             speedBPM = ExternalState.Sequencer.BPM;
@@ -141,6 +143,7 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         }
     }
     InternalState.Position = p;
+    InternalState.CurrentStep = current;
     HandBackVoices();
 }
 

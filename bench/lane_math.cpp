@@ -1,0 +1,119 @@
+// The compressor's power and the sine oscillator's sine: four C library calls against one call on
+// four lanes. Each iteration runs kSets sets of four lanes; per_4_lanes is the time per set. On
+// x86-64 the loops are cloned for x86-64-v3 as the voice renderer is.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/lane_math.h"
+
+namespace {
+
+#if defined(__x86_64__)
+#define LANE_LOOP [[gnu::noinline, gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define LANE_LOOP [[gnu::noinline, gnu::flatten]]
+#endif
+
+constexpr int kSets = 256;
+
+struct Inputs {
+    std::vector<Lanes> envelope, exponent, phase;
+};
+
+Inputs MakeInputs()
+{
+    Inputs in;
+    for (int i = 0; i < kSets; ++i) {
+        Lanes e, q, p;
+        for (int k = 0; k < kNumLanes; ++k) {
+            const int n = i * kNumLanes + k;
+            e[k] = 0.001f + 2.0f * static_cast<float>((n * 7919) % 1000) / 1000.0f;
+            q[k] = static_cast<float>((n * 37) % 100) * 0.01f;
+            p[k] = static_cast<float>((n * 104729) % 4096) / 4096.0f;
+        }
+        in.envelope.push_back(e);
+        in.exponent.push_back(q);
+        in.phase.push_back(p);
+    }
+    return in;
+}
+
+LANE_LOOP void PowScalar(const Lanes* x, const Lanes* y, Lanes* out)
+{
+    for (int i = 0; i < kSets; ++i) {
+        for (int k = 0; k < kNumLanes; ++k) {
+            out[i][k] = powf(x[i][k], y[i][k]);
+        }
+    }
+}
+
+LANE_LOOP void PowLanes(const Lanes* x, const Lanes* y, Lanes* out)
+{
+    for (int i = 0; i < kSets; ++i) {
+        out[i] = Pow(x[i], y[i]);
+    }
+}
+
+LANE_LOOP void SinScalar(const Lanes* phase, Lanes* out)
+{
+    for (int i = 0; i < kSets; ++i) {
+        for (int k = 0; k < kNumLanes; ++k) {
+            out[i][k] = sinf(6.28318548f * phase[i][k]);
+        }
+    }
+}
+
+LANE_LOOP void SinLanes(const Lanes* phase, Lanes* out)
+{
+    for (int i = 0; i < kSets; ++i) {
+        out[i] = Sin2Pi(phase[i]);
+    }
+}
+
+template <typename Run>
+void Measure(benchmark::State& state, Run run)
+{
+    for (auto _ : state) {
+        run();
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_4_lanes"] = benchmark::Counter(
+        kSets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PowfFourCalls(benchmark::State& state)
+{
+    const Inputs in = MakeInputs();
+    std::vector<Lanes> out(kSets);
+    Measure(state, [&] { PowScalar(in.envelope.data(), in.exponent.data(), out.data()); });
+}
+
+void BM_PowLanes(benchmark::State& state)
+{
+    const Inputs in = MakeInputs();
+    std::vector<Lanes> out(kSets);
+    Measure(state, [&] { PowLanes(in.envelope.data(), in.exponent.data(), out.data()); });
+}
+
+void BM_SinfFourCalls(benchmark::State& state)
+{
+    const Inputs in = MakeInputs();
+    std::vector<Lanes> out(kSets);
+    Measure(state, [&] { SinScalar(in.phase.data(), out.data()); });
+}
+
+void BM_Sin2PiLanes(benchmark::State& state)
+{
+    const Inputs in = MakeInputs();
+    std::vector<Lanes> out(kSets);
+    Measure(state, [&] { SinLanes(in.phase.data(), out.data()); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_PowfFourCalls);
+BENCHMARK(BM_PowLanes);
+BENCHMARK(BM_SinfFourCalls);
+BENCHMARK(BM_Sin2PiLanes);

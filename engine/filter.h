@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/dsp_util.h"
+#include "engine/lane_math.h"
 #include "engine/lanes.h"
 
 // Flushes a denormal of either sign to +0; leaves everything else.
@@ -128,9 +129,7 @@ public:
         const Lanes rise = Select(level > Envelope, Splat(0.01f), Splat(0.001f));
         const Lanes e = (1.0f - rise) * Envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
         Envelope = Select(active, e, Envelope);
-        const Lanes power{powf(e[0], exponent[0]), powf(e[1], exponent[1]), powf(e[2], exponent[2]),
-                          powf(e[3], exponent[3])};
-        const Lanes gain = 1.0f / Max(Splat(0.05f), power);
+        const Lanes gain = 1.0f / Max(Splat(0.05f), Pow(e, exponent));
         for (int c = 0; c < channels; ++c) {
             accumulator[c] *= gain;
         }

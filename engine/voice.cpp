@@ -6,6 +6,7 @@
 
 #include "engine/base_dll.h"
 #include "engine/dsp_util.h"
+#include "engine/lane_math.h"
 
 namespace {
 
@@ -191,12 +192,7 @@ Lanes BaseDLL::GetOsc(int oscillator, Lanes phase, Lanes a, int channel, LaneMas
     const bool* any = sound.AnyOscIs[oscillator];
     Lanes value = Splat(0.0f);
     if (any[OSC_SINE]) {
-        const LaneMask sine = draw & is[OSC_SINE];
-        for (int s = 0; s < kNumLanes; ++s) {
-            if (sine[s]) {
-                value[s] = a[s] * sinf(6.28318548f * phase[s]);
-            }
-        }
+        value = Select(is[OSC_SINE], a * Sin2Pi(phase), value);
     }
     if (any[OSC_SQUARE]) {
         value = Select(is[OSC_SQUARE], Select(phase < 0.5f, a, -a), value);

@@ -1,0 +1,198 @@
+// The four voices rendered together in lanes give exactly what each voice gives on its own: every
+// waveform and stage, notes that start, overlap, retrigger and end at different samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "tests/engine/engine_harness.h"
+#include "tests/engine/voice_model.h"
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+constexpr int kSteps = 8;  // two beats of four steps at 120 BPM: 5512.5 samples a step
+
+using SoundSetup = std::function<void(SoundData_v2&)>;
+
+// The engine output and the sum of four voice models for the same sounds, steps and input.
+struct Comparison {
+    EngineHarness engine{kRate};
+    std::vector<VoiceModel> models;
+
+    explicit Comparison(const SoundSetup (&setups)[kNumSounds], const bool (&steps)[kNumSounds][kSteps])
+    {
+        engine.Shape(2, 4);
+        PatternData_v2& pattern = engine.State().getPattern();
+        for (int s = 0; s < kNumSounds; ++s) {
+            SoundData_v2& sound = engine.Sound(s);
+            sound.Level = 90;
+            sound.Envelopes[ENV_LEVEL].Set({0, 0.2f, 0.1f, 1, 0.6f, 0.5f, 1, 0});
+            setups[s](sound);
+            for (int k = 0; k < kSteps; ++k) {
+                pattern.Steps[s][k] = steps[s][k];
+            }
+            models.emplace_back(s, kRate, engine.Voices().Sounds[s].NoiseState);
+        }
+        engine.State().InLevel = 0.7f;
+    }
+
+    std::vector<float> Input(int frames, int channel) const
+    {
+        std::vector<float> input(frames);
+        uint32_t seed = 12345u + channel;
+        for (float& x : input) {
+            seed = seed * 1664525u + 1013904223u;
+            x = static_cast<float>(static_cast<int32_t>(seed)) * (0.3f / 2147483648.0f);
+        }
+        return input;
+    }
+
+    // Runs both for the frames in one block and expects the same samples.
+    void Expect(int frames)
+    {
+        const std::vector<float> inLeft = Input(frames, 0), inRight = Input(frames, 1);
+        const EngineHarness::Output out = engine.Run(frames, frames, inLeft, inRight);
+        const PatternData_v2& pattern = engine.State().getPattern();
+        const double stepsPerSample = 120.0 * 4 / (60.0 * kRate);
+        int current = -1;
+        int mismatches = 0;
+        for (int i = 0; i < frames && mismatches < 5; ++i) {
+            const double p = i * stepsPerSample;
+            const bool entered = current < kSteps - 1 && p >= current + 1;
+            current += entered ? 1 : 0;
+            float left = 0.0f, right = 0.0f;
+            const float input[2] = {inLeft[i], inRight[i]};
+            for (int s = 0; s < kNumSounds; ++s) {
+                const SoundData_v2& sound = engine.Sound(s);
+                if (entered && pattern.Steps[s][current]) {
+                    models[s].Trigger(sound, 120.0f);
+                }
+                if (models[s].Sounding()) {
+                    models[s].Render(sound, input, engine.State().InLevel, engine.Voices(), left, right);
+                }
+            }
+            if (out.left[i] != left || out.right[i] != right) {
+                ADD_FAILURE() << "sample " << i << ": engine " << out.left[i] << ", " << out.right[i] << ", model "
+                              << left << ", " << right;
+                ++mismatches;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST(VoiceLanes, FourDifferentVoicesMatchTheirModels)
+{
+    const SoundSetup setups[kNumSounds] = {
+        [](SoundData_v2& sound) {  // sine against triangle, pitch and filter envelopes, comb
+            sound.OscType[0] = OSC_SINE;
+            sound.OscType[1] = OSC_TRIANGLE;
+            sound.OscLevel = 80;
+            sound.Pitch = 40;
+            sound.FineTune = -37;
+            sound.PitchEnvAmount = 24;
+            sound.Envelopes[ENV_PITCH].Set({0, 1, 0.3f, 0.4f, 1, 0.5f});
+            sound.Filter = 70;
+            sound.Envelopes[ENV_FILTER].Set({0, 1, 1, 0});
+            sound.Comb = 80;
+            sound.Length = 1700;  // retriggered on its next step while sounding: declick
+        },
+        [](SoundData_v2& sound) {  // noise and inverted square, the input fed back, hard compression
+            sound.OscType[0] = OSC_NOISE;
+            sound.OscType[1] = OSC_SQUARE;
+            sound.InvertOsc2 = true;
+            sound.OscLevel = 55;
+            sound.Envelopes[ENV_OSC_MIX].Set({0, 0, 1, 1});
+            sound.FeedBack = 90;
+            sound.Compress = 99;
+            sound.Pan = -60;
+            sound.PanEnvAmount = 80;
+            sound.Envelopes[ENV_PAN].Set({0, 0, 0.5f, 1, 1, 0.5f});
+            sound.Length = 300;  // ends long before its next step
+        },
+        [](SoundData_v2& sound) {  // no oscillators: only the processed input
+            sound.OscLevel = 0;
+            sound.OscType[0] = OSC_NOISE;
+            sound.FeedBack = 40;
+            sound.Comb = 95;
+            sound.Pitch = 90;
+            sound.Compress = 30;
+            sound.Pan = 70;
+            sound.Length = 4000;
+        },
+        [](SoundData_v2& sound) {  // triangle and noise, high and short
+            sound.OscType[0] = OSC_TRIANGLE;
+            sound.OscType[1] = OSC_NOISE;
+            sound.OscLevel = 100;
+            sound.Pitch = 110;
+            sound.Filter = 100;
+            sound.Compress = 60;
+            sound.Length = 150;
+        },
+    };
+    const bool steps[kNumSounds][kSteps] = {
+        {true, true, false, false, true, false, false, false},
+        {false, true, false, true, false, true, true, false},
+        {true, false, false, false, false, false, false, false},
+        {false, false, true, false, true, false, true, true},
+    };
+    Comparison comparison(setups, steps);
+    comparison.Expect(44100);
+}
+
+TEST(VoiceLanes, SamplesMatchTheirModels)
+{
+    // A stereo sample in one voice and a mono one in another, each shorter than its note.
+    const SoundSetup setups[kNumSounds] = {
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_WAV;
+            sound.OscType[1] = OSC_NOISE;
+            sound.OscLevel = 90;
+            sound.Envelopes[ENV_OSC_MIX].Set({0, 1, 1, 0.3f});
+            sound.Length = 900;
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_SQUARE;
+            sound.OscType[1] = OSC_WAV;
+            sound.OscLevel = 70;
+            sound.Length = 600;
+        },
+        [](SoundData_v2& sound) { sound.Mute = true; },
+        [](SoundData_v2& sound) { sound.Mute = true; },
+    };
+    const bool steps[kNumSounds][kSteps] = {
+        {true, false, true, false, false, true, false, false},
+        {false, true, true, false, false, false, true, false},
+        {},
+        {},
+    };
+    Comparison comparison(setups, steps);
+    InternalStateData& voices = comparison.engine.Voices();
+    auto fill = [](Wav& wav, int channels, int frames) {
+        wav.NumChannels = channels;
+        wav.NumFrames = frames;
+        for (int c = 0; c < channels; ++c) {
+            wav.Data[c] = new float[frames];
+            for (int k = 0; k < frames; ++k) {
+                wav.Data[c][k] = std::sin(0.01f * static_cast<float>(k * (c + 1)));
+            }
+        }
+        wav.Loaded = true;
+    };
+    fill(voices.Sounds[0].Wavs[0], 2, 3000);
+    fill(voices.Sounds[1].Wavs[1], 1, 5000);
+    for (int s = 0; s < 2; ++s) {
+        for (int o = 0; o < 2; ++o) {
+            const Wav& wav = voices.Sounds[s].Wavs[o];
+            if (wav.Loaded) {
+                comparison.models[s].wavLeft[o].assign(wav.Data[0], wav.Data[0] + wav.NumFrames);
+                const float* right = wav.Data[wav.NumChannels - 1];
+                comparison.models[s].wavRight[o].assign(right, right + wav.NumFrames);
+            }
+        }
+    }
+    comparison.Expect(40000);
+}

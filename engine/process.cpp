@@ -84,12 +84,15 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         // Most samples have no queued event left: the call is skipped for them. Parameters it
         // changes reach voices already taken.
         if (midi.CurrentMidiEvent < midi.NumEvents) {
+            const int32_t before = midi.CurrentMidiEvent;
             PollForMIDIAutomation(i);
-            if (VoicesTaken) {
-                Voices.Sound.Load(ExternalState);
+            if (midi.CurrentMidiEvent != before) {
+                if (VoicesTaken) {
+                    Voices.Sound.Load(ExternalState);
+                }
+                dryWet = ExternalState.DryWet;
+                wet = dryWet * ExternalState.OutLevel;
             }
-            dryWet = ExternalState.DryWet;
-            wet = dryWet * ExternalState.OutLevel;
         }
         const PatternData_v2& pattern = ExternalState.getPattern();
         // Both channels are read before either output is written, so in-place buffers work.

@@ -13,37 +13,55 @@ void EnvelopeLanes::LoadSegment(int s, const EnvelopeData& envelope)
     CanAdvance[s] = k < envelope.NumPoints - 2 ? -1 : 0;
 }
 
+namespace {
+
+// A field of the four sounds as one vector, built at once rather than lane by lane, since the
+// fields are taken again after MIDI changes within a block.
+template <typename Field>
+Lanes FourSounds(const ExternalStateData_v2& state, Field field)
+{
+    return Lanes{field(state.Sounds[0]), field(state.Sounds[1]), field(state.Sounds[2]), field(state.Sounds[3])};
+}
+
+template <typename Test>
+LaneMask FourSoundsWhere(const ExternalStateData_v2& state, Test test)
+{
+    return LaneMask{test(state.Sounds[0]) ? -1 : 0, test(state.Sounds[1]) ? -1 : 0, test(state.Sounds[2]) ? -1 : 0,
+                    test(state.Sounds[3]) ? -1 : 0};
+}
+
+float Percent(int32_t value)
+{
+    return static_cast<float>(value) * 0.01f;
+}
+
+}  // namespace
+
 void SoundLanes::Load(const ExternalStateData_v2& state)
 {
-    for (int s = 0; s < kNumLanes; ++s) {
-        const SoundData_v2& sound = state.Sounds[s];
-        Pitch[s] = static_cast<float>(sound.Pitch);
-        PitchDepth[s] = static_cast<float>(2 * sound.PitchEnvAmount);
-        FineTune[s] = static_cast<float>(sound.FineTune) * 0.01f;
-        FeedBack[s] = static_cast<float>(sound.FeedBack) * 0.01f;
-        FeedBackRest[s] = 1.0f - FeedBack[s];
-        Comb[s] = static_cast<float>(sound.Comb) * 0.01f;
-        CombRest[s] = 1.0f - Comb[s];
-        const float level = static_cast<float>(sound.OscLevel) * 0.01f;
-        OscAmplitude[s] = level * level * level;
-        InvertOsc2[s] = sound.InvertOsc2 ? -1 : 0;
-        for (int o = 0; o < 2; ++o) {
-            for (int type = 0; type <= OSC_WAV; ++type) {
-                OscIs[o][type][s] = sound.OscType[o] == type ? -1 : 0;
-            }
-        }
-        HasWav[s] = sound.OscType[0] == OSC_WAV || sound.OscType[1] == OSC_WAV ? -1 : 0;
-        FilterDepth[s] = static_cast<float>(sound.Filter) * 0.15f;
-        CompressExponent[s] = static_cast<float>(sound.Compress) * 0.01f;
-        Level[s] = static_cast<float>(sound.Level);
-        Pan[s] = static_cast<float>(sound.Pan + 100);
-        PanDepth[s] = static_cast<float>(2 * sound.PanEnvAmount);
-    }
+    using Sound = const SoundData_v2&;
+    Pitch = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Pitch); });
+    PitchDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(2 * sound.PitchEnvAmount); });
+    FineTune = FourSounds(state, [](Sound sound) { return Percent(sound.FineTune); });
+    FeedBack = FourSounds(state, [](Sound sound) { return Percent(sound.FeedBack); });
+    FeedBackRest = 1.0f - FeedBack;
+    Comb = FourSounds(state, [](Sound sound) { return Percent(sound.Comb); });
+    CombRest = 1.0f - Comb;
+    const Lanes level = FourSounds(state, [](Sound sound) { return Percent(sound.OscLevel); });
+    OscAmplitude = level * level * level;
+    InvertOsc2 = FourSoundsWhere(state, [](Sound sound) { return sound.InvertOsc2; });
     for (int o = 0; o < 2; ++o) {
         for (int type = 0; type <= OSC_WAV; ++type) {
+            OscIs[o][type] = FourSoundsWhere(state, [o, type](Sound sound) { return sound.OscType[o] == type; });
             AnyOscIs[o][type] = Any(OscIs[o][type]);
         }
     }
+    HasWav = OscIs[0][OSC_WAV] | OscIs[1][OSC_WAV];
+    FilterDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Filter) * 0.15f; });
+    CompressExponent = FourSounds(state, [](Sound sound) { return Percent(sound.Compress); });
+    Level = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Level); });
+    Pan = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Pan + 100); });
+    PanDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(2 * sound.PanEnvAmount); });
     InLevel = state.InLevel;
 }
 

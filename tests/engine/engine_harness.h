@@ -41,6 +41,7 @@ public:
         Voices().GenerateShuffleLookup(state.getPattern());
     }
 
+    BaseDLL& Plugin() { return *plugin; }
     ExternalStateData_v2& State() { return *plugin->GetExternalState(); }
     InternalStateData& Voices() { return *plugin->GetInternalState(); }
     SoundData_v2& Sound(int s) { return State().Sounds[s]; }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/engine/engine_harness.h"
+#include "tests/midi/midi_events.h"
 #include "tests/engine/voice_model.h"
 
 namespace {
@@ -49,10 +50,12 @@ struct Comparison {
         return input;
     }
 
-    // Runs both for the frames in one block and expects the same samples.
-    void Expect(int frames)
+    // Runs both for the frames in one block and expects the same samples. When the block's MIDI
+    // changes sounds at changeFrame, the models take the changed sounds from that frame on.
+    void Expect(int frames, int changeFrame = -1)
     {
         const std::vector<float> inLeft = Input(frames, 0), inRight = Input(frames, 1);
+        std::vector<SoundData_v2> before(engine.State().Sounds, engine.State().Sounds + kNumSounds);
         const EngineHarness::Output out = engine.Run(frames, frames, inLeft, inRight);
         const PatternData_v2& pattern = engine.State().getPattern();
         const double stepsPerSample = 120.0 * 4 / (60.0 * kRate);
@@ -65,7 +68,7 @@ struct Comparison {
             float left = 0.0f, right = 0.0f;
             const float input[2] = {inLeft[i], inRight[i]};
             for (int s = 0; s < kNumSounds; ++s) {
-                const SoundData_v2& sound = engine.Sound(s);
+                const SoundData_v2& sound = i < changeFrame ? before[s] : engine.Sound(s);
                 if (entered && pattern.Steps[s][current]) {
                     models[s].Trigger(sound, 120.0f);
                 }
@@ -195,4 +198,44 @@ TEST(VoiceLanes, SamplesMatchTheirModels)
         }
     }
     comparison.Expect(40000);
+}
+
+TEST(VoiceLanes, MidiChangesWithinTheBlockReachTheSoundingVoices)
+{
+    const SoundSetup setups[kNumSounds] = {
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_SINE;
+            sound.Length = 4000;
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_SQUARE;
+            sound.Comb = 50;
+            sound.Length = 4000;
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_TRIANGLE;
+            sound.Length = 4000;
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_NOISE;
+            sound.Length = 4000;
+        },
+    };
+    const bool steps[kNumSounds][kSteps] = {{true}, {true}, {true}, {true}};
+    Comparison comparison(setups, steps);
+    ExternalStateData_v2& state = comparison.engine.State();
+    state.MIDIMap.Channel = 0;
+    for (auto& row : state.MIDIMap.SoundControl) {  // control change 7 moves every sound
+        row[PITCH] = 8;
+        row[OSCILLATOR] = 8;
+        row[COMPRESS] = 8;
+    }
+    state.MIDIMap.CompileInternalMap(&comparison.engine.Voices().MIDIMap);
+    state.MIDIMap.Changed = false;
+    const int pitch = state.Sounds[0].Pitch;
+    MidiBlock block;
+    block.Add(3000, 0xB0, 7, 100);
+    comparison.engine.Plugin().processEvents(block.Events());
+    comparison.Expect(6000, 3000);
+    EXPECT_NE(state.Sounds[0].Pitch, pitch);  // the change was applied
 }

@@ -80,19 +80,23 @@ private:
     void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
     // The voice records and the voices of the block: taken once a block needs a voice, handed back
     // at its end; triggering and ending a note go through the records.
+    bool StepEntered(int current, double p, int length) const;
+    double ClockAt(int32_t i, double stepsPerSample, int length) const;
     void TakeVoices();
     void HandBackVoices();
     void TriggerLane(int s, int step);
     void EndNotes(LaneMask ended);
 
-    // Audio thread: one sample of every sounding voice (a lane each) from the input frame fed into
-    // the voices, summed into left and right; then the stages in rendering order (voice.cpp).
-    void RenderVoices(const float* input, LaneMask sounding, float& left, float& right);
+    // Audio thread: count samples of every sounding voice (a lane each) from start, mixed into the
+    // outputs with the input; then the stages of one sample in rendering order (voice.cpp).
+    void RenderRun(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding, float dryWet,
+                   float wet);
     void UpdateEnvelopeStates(LaneMask sounding);
-    void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, LaneMask sounding);
+    void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
+                                           LaneMask sounding);
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
-    void AddOscillatorValue(Lanes* accumulator, Lanes frequency, LaneMask sounding);
-    Lanes GetOsc(int oscillator, Lanes phase, Lanes a, int channel, LaneMask draw);
+    void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
+    Lanes GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw);
 
     CPresets* Presets = nullptr;
     ExternalStateData_v2 ExternalState;
@@ -101,6 +105,7 @@ private:
     Compression Compressor;
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
     bool VoicesTaken = false;
+    RunSample Run[kMaxRun];
     static constexpr int32_t NumInputs = 2;  // a constant, so that the voices' channel loops unroll
     bool IsResumed = false;
     bool SuppressHostSyncError = false;

@@ -56,21 +56,35 @@ public:
     // then runs stage 0 and stage 1.
     void FilterLanes(Lanes* accumulator, Lanes u, Lanes l, LaneMask active, int channels)
     {
-        const LaneMask moved = active & ((u != LastUpper) | (l != LastLower));
-        if (Any(moved)) {
-            ComputeCoefficients(moved, u, l);
-        }
-        ApplyFilter(accumulator, 0, active, channels);
-        ApplyFilter(accumulator, 1, active, channels);
+        SetBand(u, l, active);
+        const Lanes k[4] = {K0, K1, K2, K3};
+        ApplySections(accumulator, k, active, channels);
+    }
+
+    // The band of the active lanes, and the coefficients it gives: K0, K1, K2, K3.
+    void SetBand(Lanes u, Lanes l, LaneMask active, Lanes* k)
+    {
+        SetBand(u, l, active);
+        k[0] = K0;
+        k[1] = K1;
+        k[2] = K2;
+        k[3] = K3;
+    }
+
+    // Both stages with the given coefficients, which SetBand gave for this sample.
+    void ApplySections(Lanes* accumulator, const Lanes* k, LaneMask active, int channels)
+    {
+        ApplyFilter(accumulator, 0, k, active, channels);
+        ApplyFilter(accumulator, 1, k, active, channels);
     }
 
     // One second-order section with zeros at 0 Hz and half the sample rate.
-    void ApplyFilter(Lanes* accumulator, int stage, LaneMask active, int channels)
+    void ApplyFilter(Lanes* accumulator, int stage, const Lanes* k, LaneMask active, int channels)
     {
         for (int c = 0; c < channels; ++c) {
             // Computed before the memories shift by one sample: x1 and y0, y1 become x2, y1, y2.
             const Lanes x = accumulator[c];
-            Lanes y = x * K0 + x1[c][stage] * K1 + y0[c][stage] * K2 + y1[c][stage] * K3;
+            Lanes y = x * k[0] + x1[c][stage] * k[1] + y0[c][stage] * k[2] + y1[c][stage] * k[3];
             UnDenormalise(y);
             x2[c][stage] = Select(active, x1[c][stage], x2[c][stage]);
             x1[c][stage] = Select(active, x0[c][stage], x1[c][stage]);
@@ -83,6 +97,14 @@ public:
     }
 
 private:
+    void SetBand(Lanes u, Lanes l, LaneMask active)
+    {
+        const LaneMask moved = active & ((u != LastUpper) | (l != LastLower));
+        if (Any(moved)) {
+            ComputeCoefficients(moved, u, l);
+        }
+    }
+
     void ComputeCoefficients(LaneMask moved, Lanes u, Lanes l)
     {
         const Lanes one = Splat(1.0f);
@@ -123,17 +145,26 @@ public:
     // The four sounds at once; exponent is each sound's Compress field times 0.01.
     void CompressLanes(Lanes* accumulator, Lanes exponent, LaneMask active, int channels)
     {
+        const Lanes gain = Gain(Follow(accumulator, active, channels), exponent);
+        for (int c = 0; c < channels; ++c) {
+            accumulator[c] *= gain;
+        }
+    }
+
+    // The envelope of the active lanes follows the accumulator's level; returns it.
+    Lanes Follow(const Lanes* accumulator, LaneMask active, int channels)
+    {
         Lanes level = channels == 1 ? accumulator[0] : (accumulator[0] + accumulator[1]) * 0.5f;
         level = Select(level > 0.0f, level, -level);
         // Attack when the level is above the envelope, else release.
         const Lanes rise = Select(level > Envelope, Splat(0.01f), Splat(0.001f));
         const Lanes e = (1.0f - rise) * Envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
         Envelope = Select(active, e, Envelope);
-        const Lanes gain = 1.0f / Max(Splat(0.05f), Pow(e, exponent));
-        for (int c = 0; c < channels; ++c) {
-            accumulator[c] *= gain;
-        }
+        return e;
     }
+
+    // The gain for an envelope, at most 20.
+    static Lanes Gain(Lanes envelope, Lanes exponent) { return 1.0f / Max(Splat(0.05f), Pow(envelope, exponent)); }
 
 private:
     Lanes Envelope;  // a lane per sound

@@ -25,12 +25,6 @@ void PassDry(float** inputs, float** outputs, int32_t frames, int32_t lastInput)
     }
 }
 
-// A sample that is not finite would stay in the feedback memory for ever.
-float VoiceInput(float sample)
-{
-    return std::isfinite(sample) ? sample : 0.0f;
-}
-
 }  // namespace
 
 void BaseDLL::processReplacing(float** inputs, float** outputs, int32_t frames)
@@ -80,7 +74,7 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     // The blend, taken once: within a block only MIDI changes it.
     float dryWet = ExternalState.DryWet;
     float wet = dryWet * ExternalState.OutLevel;
-    for (int32_t i = 0; i < frames; ++i) {
+    for (int32_t i = 0; i < frames;) {
         // Most samples have no queued event left: the call is skipped for them. Parameters it
         // changes reach voices already taken.
         if (midi.CurrentMidiEvent < midi.NumEvents) {
@@ -95,17 +89,17 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
             }
         }
         const PatternData_v2& pattern = ExternalState.getPattern();
-        // Both channels are read before either output is written, so in-place buffers work.
-        const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
+        // Measured from the block start, in double precision, so the tempo is the same at any block size.
+        if (ExternalState.Sequencer.BPM != speedBPM || pattern.StepsPerBeat != speedStepsPerBeat) {
+            speedBPM = ExternalState.Sequencer.BPM;
+            speedStepsPerBeat = pattern.StepsPerBeat;
+            stepsPerSample = static_cast<double>(speedBPM) * speedStepsPerBeat / minuteSamples;
+        }
+        const bool entered = StepEntered(current, p, length);
+        const int step = entered ? (current + 1 >= length ? 0 : current + 1) : current;
 
-        // Step clock: the next step's shuffled start is reached, or the position wrapped back. The
-        // table is read unclamped: c is at least -1, so c + 1 lies in 0..length - 1 where it is read.
-        const int c = current;
-        const bool entered = (c < length - 1 && p >= InternalState.ShuffleLookup[c + 1]) || static_cast<double>(c) > p;
-        const int step = entered ? (c + 1 >= length ? 0 : c + 1) : c;
-
-        float left = 0.0f;
-        float right = 0.0f;
+        int32_t count = 1;
+        LaneMask sounding{};
         if (entered || anySounding) {
             TakeVoices();
             if (entered) {
@@ -116,38 +110,63 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
                     }
                 }
             }
-            LaneMask sounding = Voices.Remaining > 0;
-            if (Any(sounding)) {
-                const float voiceInput[2] = {VoiceInput(dry[0]), VoiceInput(dry[1])};
-                RenderVoices(voiceInput, sounding, left, right);
-                Voices.Remaining += sounding;  // a mask is -1 where set
-                const LaneMask ended = sounding & (Voices.Remaining == 0);
-                if (Any(ended)) {
-                    EndNotes(ended);
-                }
-                sounding = Voices.Remaining > 0;
-            }
+            sounding = Voices.Remaining > 0;
             anySounding = Any(sounding);
         }
-
-        outputs[0][i] = left * wet + dry[0] * (1.0f - dryWet);
-        outputs[1][i] = right * wet + dry[1] * (1.0f - dryWet);
-
+        if (anySounding) {
+            // The voices render a run of samples at once: until a note ends, a step is entered, a
+            // MIDI event is due or the block ends, only the voices change.
+            count = frames - i;
+            if (midi.CurrentMidiEvent < midi.NumEvents) {
+                count = MYMIN(count, midi.Events[midi.CurrentMidiEvent].deltaFrames - i);
+            }
+            for (int s = 0; s < kNumLanes; ++s) {
+                if (sounding[s]) {
+                    count = MYMIN(count, Voices.Remaining[s]);
+                }
+            }
+            count = MYMIN(count, kMaxRun);
+            for (int32_t k = 1; k < count; ++k) {
+                if (StepEntered(step, ClockAt(i + k, stepsPerSample, length), length)) {
+                    count = k;
+                }
+            }
+            RenderRun(inputs, outputs, i, count, sounding, dryWet, wet);
+            const LaneMask ended = sounding & (Voices.Remaining == 0);
+            if (Any(ended)) {
+                EndNotes(ended);
+                anySounding = Any(Voices.Remaining > 0);
+            }
+        } else {
+            // Both channels are read before either output is written, so in-place buffers work.
+            const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
+            outputs[0][i] = 0.0f * wet + dry[0] * (1.0f - dryWet);
+            outputs[1][i] = 0.0f * wet + dry[1] * (1.0f - dryWet);
+        }
         current = step;
-        // Measured from the block start, in double precision, so the tempo is the same at any block size.
-        if (ExternalState.Sequencer.BPM != speedBPM || pattern.StepsPerBeat != speedStepsPerBeat) {
-            speedBPM = ExternalState.Sequencer.BPM;
-            speedStepsPerBeat = pattern.StepsPerBeat;
-            stepsPerSample = static_cast<double>(speedBPM) * speedStepsPerBeat / minuteSamples;
-        }
-        p = InternalState.Position + static_cast<double>(i + 1) * stepsPerSample;
-        if (p > length) {
-            p -= length;
-        }
+        i += count;
+        p = ClockAt(i, stepsPerSample, length);
     }
     InternalState.Position = p;
     InternalState.CurrentStep = current;
     HandBackVoices();
+}
+
+// The step clock: the next step's shuffled start is reached, or the position wrapped back. The
+// table is read unclamped: current is at least -1, so current + 1 lies in 0..length - 1 where it is read.
+bool BaseDLL::StepEntered(int current, double p, int length) const
+{
+    return (current < length - 1 && p >= InternalState.ShuffleLookup[current + 1]) || static_cast<double>(current) > p;
+}
+
+// The position at the start of sample i of the block, in steps.
+double BaseDLL::ClockAt(int32_t i, double stepsPerSample, int length) const
+{
+    if (i == 0) {
+        return InternalState.Position;
+    }
+    const double p = InternalState.Position + static_cast<double>(i) * stepsPerSample;
+    return p > length ? p - length : p;
 }
 
 void BaseDLL::TakeVoices()

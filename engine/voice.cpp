@@ -48,42 +48,77 @@ void Scatter(float* const* buffers, IntLanes slot, Lanes values)
     buffers[3][slot[3]] = values[3];
 }
 
+// A sample that is not finite would stay in the feedback memory for ever.
+float VoiceInput(float sample)
+{
+    return std::isfinite(sample) ? sample : 0.0f;
+}
+
 }  // namespace
 
-VOICE_RENDERER void BaseDLL::RenderVoices(const float* input, LaneMask sounding, float& left, float& right)
+VOICE_RENDERER void BaseDLL::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count,
+                                       LaneMask sounding, float dryWet, float wet)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
-    UpdateEnvelopeStates(sounding);
-    // Note and frequency, fractional notes interpolated towards the next semitone.
-    const Lanes note = sound.Pitch + (voices.Envelopes[ENV_PITCH].Value - 0.5f) * sound.PitchDepth + sound.FineTune;
-    const IntLanes whole = Truncate(note);
-    const InternalStateData& tables = InternalState;
-    const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
-                  tables.GetFreq(whole[3])};
-    const Lanes frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
 
-    Lanes accumulator[NumInputs];
-    PutFeedBackedInputIntoOutputAccum(accumulator, input, sounding);
-    AddCombFilterValue(accumulator, Truncate(sampleRate / frequency), sounding);
-    AddOscillatorValue(accumulator, frequency, sounding);
-    const Lanes width = sound.FilterDepth * voices.Envelopes[ENV_FILTER].Value + 1.0f;
-    const Lanes band = frequency * InverseRate;
-    BandPassFilter.FilterLanes(accumulator, band * width, band / width, sounding, NumInputs);
-    Compressor.CompressLanes(accumulator, sound.CompressExponent, sounding, NumInputs);
-
-    // Level and a linear pan law.
-    const Lanes gain = sound.Level * voices.Envelopes[ENV_LEVEL].Value * 0.01f;
-    const Lanes pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (voices.Envelopes[ENV_PAN].Value - 0.5f) *
+    // Envelopes, note, frequency, band and placement of every sample of the run.
+    for (int32_t k = 0; k < count; ++k) {
+        RunSample& sample = Run[k];
+        UpdateEnvelopeStates(sounding);
+        // Note and frequency, fractional notes interpolated towards the next semitone.
+        const Lanes note =
+            sound.Pitch + (voices.Envelopes[ENV_PITCH].Value - 0.5f) * sound.PitchDepth + sound.FineTune;
+        const IntLanes whole = Truncate(note);
+        const InternalStateData& tables = InternalState;
+        const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
+                      tables.GetFreq(whole[3])};
+        sample.Remaining = voices.Remaining;
+        sample.Frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
+        sample.Delay = Truncate(sampleRate / sample.Frequency);
+        sample.OscMix = voices.Envelopes[ENV_OSC_MIX].Value;
+        const Lanes width = sound.FilterDepth * voices.Envelopes[ENV_FILTER].Value + 1.0f;
+        const Lanes band = sample.Frequency * InverseRate;
+        BandPassFilter.SetBand(band * width, band / width, sounding, sample.K);
+        // Level and a linear pan law.
+        sample.Gain = sound.Level * voices.Envelopes[ENV_LEVEL].Value * 0.01f;
+        sample.Pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (voices.Envelopes[ENV_PAN].Value - 0.5f) *
                                                                          sound.PanDepth) *
                                                             0.005f));
-    const Lanes leftParts = Select(sounding, accumulator[0] * gain * (1.0f - pan), Splat(0.0f));
-    const Lanes rightParts = Select(sounding, accumulator[NumInputs - 1] * gain * pan, Splat(0.0f));
-    // Summed in sound order, as one voice after the other.
-    left += leftParts[0] + leftParts[1] + leftParts[2] + leftParts[3];
-    right += rightParts[0] + rightParts[1] + rightParts[2] + rightParts[3];
-    const LaneMask declicking = sounding & (voices.DeclickCount > 0);
-    voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
+        const LaneMask declicking = sounding & (voices.DeclickCount > 0);
+        voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
+        voices.Remaining += sounding;  // a mask is -1 where set
+    }
+
+    // The input fed back, the comb, the oscillators and the filter, and the compressor's envelope.
+    for (int32_t k = 0; k < count; ++k) {
+        RunSample& sample = Run[k];
+        const float input[2] = {VoiceInput(inputs[0][start + k]), VoiceInput(inputs[NumInputs - 1][start + k])};
+        Lanes* accumulator = sample.Accumulator;
+        PutFeedBackedInputIntoOutputAccum(accumulator, input, sample.Remaining, sounding);
+        AddCombFilterValue(accumulator, sample.Delay, sounding);
+        AddOscillatorValue(accumulator, sample, sounding);
+        BandPassFilter.ApplySections(accumulator, sample.K, sounding, NumInputs);
+        sample.Envelope = Compressor.Follow(accumulator, sounding, NumInputs);
+    }
+
+    // The compressor's gain, level and pan, and the mix with the input.
+    for (int32_t k = 0; k < count; ++k) {
+        const RunSample& sample = Run[k];
+        const Lanes compression = Compression::Gain(sample.Envelope, sound.CompressExponent);
+        const Lanes leftVoice = sample.Accumulator[0] * compression;
+        const Lanes rightVoice = sample.Accumulator[NumInputs - 1] * compression;
+        const Lanes leftParts = Select(sounding, leftVoice * sample.Gain * (1.0f - sample.Pan), Splat(0.0f));
+        const Lanes rightParts = Select(sounding, rightVoice * sample.Gain * sample.Pan, Splat(0.0f));
+        // Summed in sound order, as one voice after the other.
+        const float left = 0.0f + (leftParts[0] + leftParts[1] + leftParts[2] + leftParts[3]);
+        const float right = 0.0f + (rightParts[0] + rightParts[1] + rightParts[2] + rightParts[3]);
+        // Both channels are read before either output is written, so in-place buffers work.
+        const int32_t i = start + k;
+        const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
+        outputs[0][i] = left * wet + dry[0] * (1.0f - dryWet);
+        outputs[1][i] = right * wet + dry[1] * (1.0f - dryWet);
+    }
 }
 
 void BaseDLL::UpdateEnvelopeStates(LaneMask sounding)
@@ -118,12 +153,13 @@ void BaseDLL::UpdateEnvelopeStates(LaneMask sounding)
     }
 }
 
-void BaseDLL::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, LaneMask sounding)
+void BaseDLL::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
+                                                LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
     // distance from the note's end over successive notes. Silent voices write back what they read.
     const SoundLanes& sound = Voices.Sound;
-    IntLanes slot = Voices.Remaining;
+    IntLanes slot = remaining;
     if (Any(slot >= kFeedbackBufferSize)) {
         for (int s = 0; s < kNumLanes; ++s) {
             slot[s] %= kFeedbackBufferSize;
@@ -155,13 +191,14 @@ void BaseDLL::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask so
     }
 }
 
-void BaseDLL::AddOscillatorValue(Lanes* accumulator, Lanes frequency, LaneMask sounding)
+void BaseDLL::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
-    const Lanes m = voices.Envelopes[ENV_OSC_MIX].Value;
+    const Lanes m = sample.OscMix;
     const Lanes a = sound.OscAmplitude;
-    Lanes phase = voices.Phase + frequency * InverseRate;
+    const IntLanes remaining = sample.Remaining;
+    Lanes phase = voices.Phase + sample.Frequency * InverseRate;
     for (LaneMask wrap = sounding & (phase >= 1.0f); Any(wrap); wrap = sounding & (phase >= 1.0f)) {
         phase = Select(wrap, phase - 1.0f, phase);
     }
@@ -172,19 +209,19 @@ void BaseDLL::AddOscillatorValue(Lanes* accumulator, Lanes frequency, LaneMask s
         return;
     }
     const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
-    Lanes v = Select(playing, m * GetOsc(0, phase, a, 0, playing) + w2 * GetOsc(1, phase, a, 0, playing),
+    Lanes v = Select(playing, m * GetOsc(0, phase, a, remaining, 0, playing) + w2 * GetOsc(1, phase, a, remaining, 0, playing),
                      Splat(0.0f));
     accumulator[0] += v;
     if (NumInputs == 2) {
         const LaneMask again = playing & sound.HasWav;
         if (Any(again)) {
-            v = Select(again, m * GetOsc(0, phase, a, 1, again) + w2 * GetOsc(1, phase, a, 1, again), v);
+            v = Select(again, m * GetOsc(0, phase, a, remaining, 1, again) + w2 * GetOsc(1, phase, a, remaining, 1, again), v);
         }
         accumulator[1] += v;
     }
 }
 
-Lanes BaseDLL::GetOsc(int oscillator, Lanes phase, Lanes a, int channel, LaneMask draw)
+Lanes BaseDLL::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -212,7 +249,7 @@ Lanes BaseDLL::GetOsc(int oscillator, Lanes phase, Lanes a, int channel, LaneMas
         const LaneMask wav = draw & is[OSC_WAV];
         for (int s = 0; s < kNumLanes; ++s) {
             const Wav& sample = InternalState.Sounds[s].Wavs[oscillator];
-            const int k = voices.NoteLength[s] - voices.Remaining[s];
+            const int k = voices.NoteLength[s] - remaining[s];
             if (wav[s] && sample.Loaded && k < sample.NumFrames) {
                 value[s] = a[s] * sample.Data[MYMIN(channel, sample.NumChannels - 1)][k];
             }

@@ -1,7 +1,8 @@
-// Voice synthesis: one sample of every sounding voice, the four computed together a lane each,
-// built in a fixed order from the fed-back input, a comb tuned to the note, two oscillators, the
-// band-pass filter and the compressor, shaped by the five envelopes and panned. Lanes of voices
-// that are not sounding keep their state. Audio thread only; nothing here allocates or locks.
+// Voice synthesis: a run of samples of every sounding voice, the four computed together a lane
+// each. Each sample is built in a fixed order from the fed-back input, a comb tuned to the note,
+// two oscillators, the band-pass filter and the compressor, shaped by the five envelopes and
+// panned; each stage runs over the whole run before the next. Lanes of voices that are not
+// sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <cmath>
 
 #include "engine/base_dll.h"
@@ -62,50 +63,66 @@ VOICE_RENDERER void BaseDLL::RenderRun(float** inputs, float** outputs, int32_t 
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
 
-    // Envelopes, note, frequency, band and placement of every sample of the run.
+    // Each stage runs over the run's samples before the next stage starts, so that the long chains
+    // of dependent steps of successive samples overlap. The envelopes first.
     for (int32_t k = 0; k < count; ++k) {
         RunSample& sample = Run[k];
         UpdateEnvelopeStates(sounding);
-        // Note and frequency, fractional notes interpolated towards the next semitone.
-        const Lanes note =
-            sound.Pitch + (voices.Envelopes[ENV_PITCH].Value - 0.5f) * sound.PitchDepth + sound.FineTune;
-        const IntLanes whole = Truncate(note);
-        const InternalStateData& tables = InternalState;
-        const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
-                      tables.GetFreq(whole[3])};
+        for (int e = 0; e < kNumEnvelopes; ++e) {
+            sample.Follower[e] = voices.Envelopes[e].Value;
+        }
         sample.Remaining = voices.Remaining;
-        sample.Frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
-        sample.Delay = Truncate(sampleRate / sample.Frequency);
-        sample.OscMix = voices.Envelopes[ENV_OSC_MIX].Value;
-        const Lanes width = sound.FilterDepth * voices.Envelopes[ENV_FILTER].Value + 1.0f;
-        const Lanes band = sample.Frequency * InverseRate;
-        BandPassFilter.SetBand(band * width, band / width, sounding, sample.K);
-        // Level and a linear pan law.
-        sample.Gain = sound.Level * voices.Envelopes[ENV_LEVEL].Value * 0.01f;
-        sample.Pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (voices.Envelopes[ENV_PAN].Value - 0.5f) *
-                                                                         sound.PanDepth) *
-                                                            0.005f));
         const LaneMask declicking = sounding & (voices.DeclickCount > 0);
         voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
         voices.Remaining += sounding;  // a mask is -1 where set
     }
 
-    // The input fed back, the comb, the oscillators and the filter, and the compressor's envelope.
+    // Note, frequency, band and placement.
+    for (int32_t k = 0; k < count; ++k) {
+        RunSample& sample = Run[k];
+        // Note and frequency, fractional notes interpolated towards the next semitone.
+        const Lanes note = sound.Pitch + (sample.Follower[ENV_PITCH] - 0.5f) * sound.PitchDepth + sound.FineTune;
+        const IntLanes whole = Truncate(note);
+        const InternalStateData& tables = InternalState;
+        const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
+                      tables.GetFreq(whole[3])};
+        sample.Frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
+        sample.Delay = Truncate(sampleRate / sample.Frequency);
+        const Lanes width = sound.FilterDepth * sample.Follower[ENV_FILTER] + 1.0f;
+        const Lanes band = sample.Frequency * InverseRate;
+        BandPassFilter.SetBand(band * width, band / width, sounding, sample.K);
+        // Level and a linear pan law.
+        sample.Gain = sound.Level * sample.Follower[ENV_LEVEL] * 0.01f;
+        sample.Pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (sample.Follower[ENV_PAN] - 0.5f) *
+                                                                         sound.PanDepth) *
+                                                            0.005f));
+    }
+
+    // The input fed back, the comb and the oscillators.
     for (int32_t k = 0; k < count; ++k) {
         RunSample& sample = Run[k];
         const float input[2] = {VoiceInput(inputs[0][start + k]), VoiceInput(inputs[NumInputs - 1][start + k])};
-        Lanes* accumulator = sample.Accumulator;
-        PutFeedBackedInputIntoOutputAccum(accumulator, input, sample.Remaining, sounding);
-        AddCombFilterValue(accumulator, sample.Delay, sounding);
-        AddOscillatorValue(accumulator, sample, sounding);
-        BandPassFilter.ApplySections(accumulator, sample.K, sounding, NumInputs);
-        sample.Envelope = Compressor.Follow(accumulator, sounding, NumInputs);
+        PutFeedBackedInputIntoOutputAccum(sample.Accumulator, input, sample.Remaining, sounding);
+        AddCombFilterValue(sample.Accumulator, sample.Delay, sounding);
+        AddOscillatorValue(sample.Accumulator, sample, sounding);
     }
 
-    // The compressor's gain, level and pan, and the mix with the input.
+    // The filter and the compressor's envelope.
+    for (int32_t k = 0; k < count; ++k) {
+        RunSample& sample = Run[k];
+        BandPassFilter.ApplySections(sample.Accumulator, sample.K, sounding, NumInputs);
+        sample.Envelope = Compressor.Follow(sample.Accumulator, sounding, NumInputs);
+    }
+
+    // The compressor's gain on its own: a long chain of steps, so that many samples are in flight.
+    for (int32_t k = 0; k < count; ++k) {
+        Run[k].Compression = Compression::Gain(Run[k].Envelope, sound.CompressExponent);
+    }
+
+    // Level and pan, and the mix with the input.
     for (int32_t k = 0; k < count; ++k) {
         const RunSample& sample = Run[k];
-        const Lanes compression = Compression::Gain(sample.Envelope, sound.CompressExponent);
+        const Lanes compression = sample.Compression;
         const Lanes leftVoice = sample.Accumulator[0] * compression;
         const Lanes rightVoice = sample.Accumulator[NumInputs - 1] * compression;
         const Lanes leftParts = Select(sounding, leftVoice * sample.Gain * (1.0f - sample.Pan), Splat(0.0f));
@@ -195,7 +212,7 @@ void BaseDLL::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, La
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
-    const Lanes m = sample.OscMix;
+    const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes a = sound.OscAmplitude;
     const IntLanes remaining = sample.Remaining;
     Lanes phase = voices.Phase + sample.Frequency * InverseRate;

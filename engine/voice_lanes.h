@@ -50,15 +50,16 @@ struct SoundLanes {
 // What the stages of one sample of a run hand on to the later stages, which run over the whole run
 // after them: the voices' per-sample chains of dependent steps then overlap from sample to sample.
 struct RunSample {
+    Lanes Follower[kNumEnvelopes];  // the envelopes' values
     IntLanes Remaining;  // samples left in the note at this sample
     Lanes Frequency;
     IntLanes Delay;  // of the comb
-    Lanes OscMix;  // the oscillator mix envelope
     Lanes K[4];  // the band-pass coefficients
     Lanes Gain;  // level and its envelope
     Lanes Pan;
     Lanes Accumulator[2];  // after the filter
     Lanes Envelope;  // the compressor's
+    Lanes Compression;  // and its gain
 };
 
 constexpr int kMaxRun = 32;

@@ -129,6 +129,7 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
             for (int32_t k = 1; k < count; ++k) {
                 if (StepEntered(step, ClockAt(i + k, stepsPerSample, length), length)) {
                     count = k;
+                    break;
                 }
             }
             RenderRun(inputs, outputs, i, count, sounding, dryWet, wet);
@@ -140,8 +141,8 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
         } else {
             // Both channels are read before either output is written, so in-place buffers work.
             const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
-            outputs[0][i] = 0.0f * wet + dry[0] * (1.0f - dryWet);
-            outputs[1][i] = 0.0f * wet + dry[1] * (1.0f - dryWet);
+            outputs[0][i] = dry[0] * (1.0f - dryWet);
+            outputs[1][i] = dry[1] * (1.0f - dryWet);
         }
         current = step;
         i += count;

@@ -78,10 +78,12 @@ private:
     void TakeMIDIMapChanges();
     void SyncToHost(const PatternData_v2& pattern);
     void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
-    // The voice records and the voices of the block: taken once a block needs a voice, handed back
-    // at its end; triggering and ending a note go through the records.
+    // The step clock: whether the sample at position p enters the step after current, and the
+    // position at the start of sample i of the block.
     bool StepEntered(int current, double p, int length) const;
     double ClockAt(int32_t i, double stepsPerSample, int length) const;
+    // The voice records and the voices of the block: taken once a block needs a voice, handed back
+    // at its end; triggering and ending a note go through the records.
     void TakeVoices();
     void HandBackVoices();
     void TriggerLane(int s, int step);

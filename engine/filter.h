@@ -45,33 +45,31 @@ public:
     void Filter(float* accumulator, int s, float u, float l, int channels)
     {
         Lanes lanes[2] = {Splat(accumulator[0]), Splat(channels > 1 ? accumulator[1] : 0.0f)};
-        FilterLanes(lanes, Splat(u), Splat(l), OnlyLane(s), channels);
+        const LaneMask active = OnlyLane(s);
+        Lanes k[4];
+        SetBand(Splat(u), Splat(l), active, k);
+        ApplySections(lanes, k, active, channels);
         accumulator[0] = lanes[0][s];
         if (channels > 1) {
             accumulator[1] = lanes[1][s];
         }
     }
 
-    // The four sounds at once: recomputes the coefficients of the active lanes whose edges moved,
-    // then runs stage 0 and stage 1.
-    void FilterLanes(Lanes* accumulator, Lanes u, Lanes l, LaneMask active, int channels)
-    {
-        SetBand(u, l, active);
-        const Lanes k[4] = {K0, K1, K2, K3};
-        ApplySections(accumulator, k, active, channels);
-    }
-
-    // The band of the active lanes, and the coefficients it gives: K0, K1, K2, K3.
+    // The four sounds at once: recomputes the coefficients of the active lanes whose edges moved
+    // and hands out the coefficients in force, K0, K1, K2, K3.
     void SetBand(Lanes u, Lanes l, LaneMask active, Lanes* k)
     {
-        SetBand(u, l, active);
+        const LaneMask moved = active & ((u != LastUpper) | (l != LastLower));
+        if (Any(moved)) {
+            ComputeCoefficients(moved, u, l);
+        }
         k[0] = K0;
         k[1] = K1;
         k[2] = K2;
         k[3] = K3;
     }
 
-    // Both stages with the given coefficients, which SetBand gave for this sample.
+    // Stage 0 and then stage 1, with the coefficients SetBand gave for this sample.
     void ApplySections(Lanes* accumulator, const Lanes* k, LaneMask active, int channels)
     {
         ApplyFilter(accumulator, 0, k, active, channels);
@@ -97,14 +95,6 @@ public:
     }
 
 private:
-    void SetBand(Lanes u, Lanes l, LaneMask active)
-    {
-        const LaneMask moved = active & ((u != LastUpper) | (l != LastLower));
-        if (Any(moved)) {
-            ComputeCoefficients(moved, u, l);
-        }
-    }
-
     void ComputeCoefficients(LaneMask moved, Lanes u, Lanes l)
     {
         const Lanes one = Splat(1.0f);
@@ -134,24 +124,15 @@ public:
     // amount is the sound's Compress field, 0..99.
     void Compress(float* accumulator, int amount, int s, int channels)
     {
-        Lanes lanes[2] = {Splat(accumulator[0]), Splat(channels > 1 ? accumulator[1] : 0.0f)};
-        CompressLanes(lanes, Splat(static_cast<float>(amount) * 0.01f), OnlyLane(s), channels);
-        accumulator[0] = lanes[0][s];
-        if (channels > 1) {
-            accumulator[1] = lanes[1][s];
-        }
-    }
-
-    // The four sounds at once; exponent is each sound's Compress field times 0.01.
-    void CompressLanes(Lanes* accumulator, Lanes exponent, LaneMask active, int channels)
-    {
-        const Lanes gain = Gain(Follow(accumulator, active, channels), exponent);
+        const Lanes lanes[2] = {Splat(accumulator[0]), Splat(channels > 1 ? accumulator[1] : 0.0f)};
+        const Lanes gain = Gain(Follow(lanes, OnlyLane(s), channels), Splat(static_cast<float>(amount) * 0.01f));
         for (int c = 0; c < channels; ++c) {
-            accumulator[c] *= gain;
+            accumulator[c] *= gain[s];
         }
     }
 
-    // The envelope of the active lanes follows the accumulator's level; returns it.
+    // The four sounds at once: the envelopes of the active lanes follow the accumulator's level,
+    // and the gain for an envelope follows from Gain. Returns the envelopes.
     Lanes Follow(const Lanes* accumulator, LaneMask active, int channels)
     {
         Lanes level = channels == 1 ? accumulator[0] : (accumulator[0] + accumulator[1]) * 0.5f;
@@ -163,7 +144,7 @@ public:
         return e;
     }
 
-    // The gain for an envelope, at most 20.
+    // The gain for an envelope, at most 20; exponent is the sound's Compress field times 0.01.
     static Lanes Gain(Lanes envelope, Lanes exponent) { return 1.0f / Max(Splat(0.05f), Pow(envelope, exponent)); }
 
 private:

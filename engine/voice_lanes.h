@@ -57,7 +57,7 @@ struct RunSample {
     Lanes K[4];  // the band-pass coefficients
     Lanes Gain;  // level and its envelope
     Lanes Pan;
-    Lanes Accumulator[2];  // after the filter
+    Lanes Accumulator[2];  // the channels, built up stage by stage
     Lanes Envelope;  // the compressor's
     Lanes Compression;  // and its gain
 };

@@ -34,7 +34,7 @@ struct Comparison {
             for (int k = 0; k < kSteps; ++k) {
                 pattern.Steps[s][k] = steps[s][k];
             }
-            models.emplace_back(s, kRate, engine.Voices().Sounds[s].NoiseState);
+            models.emplace_back(kRate, engine.Voices().Sounds[s].NoiseState);
         }
         engine.State().InLevel = 0.7f;
     }

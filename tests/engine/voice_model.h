@@ -16,9 +16,8 @@
 
 class VoiceModel {
 public:
-    VoiceModel(int s, float rate, uint32_t noiseSeed)
-        : s(s),
-          rate(rate),
+    VoiceModel(float rate, uint32_t noiseSeed)
+        : rate(rate),
           inverseRate(1.0f / rate),
           declickSpan(0.01f * rate),
           feedback(2, std::vector<float>(kFeedbackBufferSize, 0.0f)),
@@ -203,7 +202,6 @@ private:
         float x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // previous and second previous input and output
     };
 
-    int s;
     float rate, inverseRate, declickSpan;
     std::vector<std::vector<float>> feedback, comb;
     uint32_t noise;

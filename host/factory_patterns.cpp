@@ -5,7 +5,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "engine/state.h"
+#include "state/state.h"
 #include "presets/presets.h"
 
 namespace {

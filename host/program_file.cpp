@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "vst/aeffect.h"
+#include "state/program_file_format.h"
 
 namespace {
 

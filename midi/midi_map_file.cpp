@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/state_sanitize.h"
+#include "state/state_sanitize.h"
 
 static_assert(std::endian::native == std::endian::little, "map files are little-endian memory images");
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/trace.h"
+#include "platform/trace.h"
 
 namespace {
 

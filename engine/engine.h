@@ -127,8 +127,15 @@ private:
     void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                            LaneMask sounding);
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
+    void AdvancePhase(RunSample& sample, LaneMask sounding);
     void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
-    Lanes GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw);
+    // The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses.
+    struct Waveforms {
+        Lanes Sine, Square, Triangle;
+    };
+    Waveforms PeriodicWaveforms(Lanes phase, Lanes a) const;
+    Lanes GetOsc(int oscillator, const Waveforms& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw);
+    Lanes WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const;
 
     TransportSource& HostTransport;
     CPresets* Presets = nullptr;

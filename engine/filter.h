@@ -30,6 +30,13 @@ inline void UnDenormalise(Lanes& x)
     x = Select(denormal, Splat(0.0f), x);
 }
 
+inline void UnDenormalise(LanePairs& x)
+{
+    const IntLanePairs magnitude = reinterpret_cast<IntLanePairs>(x) & 0x7FFFFFFF;
+    const IntLanePairs denormal = (magnitude > 0) & (magnitude < 0x00800000);
+    x = denormal ? LanePairs{} : x;
+}
+
 // The same lane of a one-sound call.
 inline LaneMask OnlyLane(int s)
 {
@@ -94,7 +101,57 @@ public:
         }
     }
 
+    // A run of samples, each with its Accumulator[2] and the coefficients K[4] that SetBand gave
+    // for it: both sections on both channels at once, the memories held through the run and
+    // stored for the active lanes at its end.
+    template <typename Sample>
+    void ApplyRun(Sample* samples, int count, LaneMask active)
+    {
+        LanePairs in[3][2], out[3][2];  // [age][stage], as x0, x1, x2 and y0, y1, y2
+        for (int stage = 0; stage < 2; ++stage) {
+            in[0][stage] = Join(x0[0][stage], x0[1][stage]);
+            in[1][stage] = Join(x1[0][stage], x1[1][stage]);
+            in[2][stage] = Join(x2[0][stage], x2[1][stage]);
+            out[0][stage] = Join(y0[0][stage], y0[1][stage]);
+            out[1][stage] = Join(y1[0][stage], y1[1][stage]);
+            out[2][stage] = Join(y2[0][stage], y2[1][stage]);
+        }
+        for (int i = 0; i < count; ++i) {
+            Sample& sample = samples[i];
+            const LanePairs k[4] = {Join(sample.K[0], sample.K[0]), Join(sample.K[1], sample.K[1]),
+                                    Join(sample.K[2], sample.K[2]), Join(sample.K[3], sample.K[3])};
+            LanePairs x = Join(sample.Accumulator[0], sample.Accumulator[1]);
+            for (int stage = 0; stage < 2; ++stage) {
+                LanePairs y = x * k[0] + in[1][stage] * k[1] + out[0][stage] * k[2] + out[1][stage] * k[3];
+                UnDenormalise(y);
+                in[2][stage] = in[1][stage];
+                in[1][stage] = in[0][stage];
+                in[0][stage] = x;
+                out[2][stage] = out[1][stage];
+                out[1][stage] = out[0][stage];
+                out[0][stage] = y;
+                x = y;
+            }
+            sample.Accumulator[0] = Low(x);
+            sample.Accumulator[1] = High(x);
+        }
+        for (int stage = 0; stage < 2; ++stage) {
+            Keep(x0, stage, in[0][stage], active);
+            Keep(x1, stage, in[1][stage], active);
+            Keep(x2, stage, in[2][stage], active);
+            Keep(y0, stage, out[0][stage], active);
+            Keep(y1, stage, out[1][stage], active);
+            Keep(y2, stage, out[2][stage], active);
+        }
+    }
+
 private:
+    static void Keep(Lanes (&memory)[2][2], int stage, LanePairs value, LaneMask active)
+    {
+        memory[0][stage] = Select(active, Low(value), memory[0][stage]);
+        memory[1][stage] = Select(active, High(value), memory[1][stage]);
+    }
+
     void ComputeCoefficients(LaneMask moved, Lanes u, Lanes l)
     {
         const Lanes one = Splat(1.0f);
@@ -142,6 +199,23 @@ public:
         const Lanes e = (1.0f - rise) * Envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
         Envelope = Select(active, e, Envelope);
         return e;
+    }
+
+    // A run of samples, each with its Accumulator[2]: sets each sample's Envelope; the envelopes
+    // of the active lanes are stored at the run's end.
+    template <typename Sample>
+    void FollowRun(Sample* samples, int count, LaneMask active)
+    {
+        Lanes envelope = Envelope;
+        for (int i = 0; i < count; ++i) {
+            Sample& sample = samples[i];
+            Lanes level = (sample.Accumulator[0] + sample.Accumulator[1]) * 0.5f;
+            level = Select(level > 0.0f, level, -level);
+            const Lanes rise = Select(level > envelope, Splat(0.01f), Splat(0.001f));
+            envelope = (1.0f - rise) * envelope + rise * level;
+            sample.Envelope = envelope;
+        }
+        Envelope = Select(active, envelope, Envelope);
     }
 
     // The gain for an envelope, at most 20; exponent is the sound's Compress field times 0.01.

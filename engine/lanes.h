@@ -14,6 +14,11 @@ using IntLanes = int32_t __attribute__((vector_size(16)));
 using UintLanes = uint32_t __attribute__((vector_size(16)));
 using LaneMask = IntLanes;
 
+// Both channels' four lanes side by side, channel 0 first: one instruction on processors with
+// 256-bit vectors, two elsewhere.
+using LanePairs = float __attribute__((vector_size(32)));
+using IntLanePairs = int32_t __attribute__((vector_size(32)));
+
 constexpr int kNumLanes = 4;
 
 inline Lanes Splat(float x)
@@ -87,4 +92,19 @@ inline IntLanes Bits(Lanes x)
 inline Lanes FromBits(IntLanes x)
 {
     return reinterpret_cast<Lanes>(x);
+}
+
+inline LanePairs Join(Lanes low, Lanes high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+inline Lanes Low(LanePairs x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+inline Lanes High(LanePairs x)
+{
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
 }

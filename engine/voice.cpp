@@ -98,21 +98,27 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
                                                             0.005f));
     }
 
-    // The input fed back, the comb and the oscillators.
+    // The input fed back, then the comb: each a chain of its own through the voices' memories.
     for (int32_t k = 0; k < count; ++k) {
         RunSample& sample = Run[k];
         const float input[2] = {VoiceInput(inputs[0][start + k]), VoiceInput(inputs[NumInputs - 1][start + k])};
         PutFeedBackedInputIntoOutputAccum(sample.Accumulator, input, sample.Remaining, sounding);
-        AddCombFilterValue(sample.Accumulator, sample.Delay, sounding);
-        AddOscillatorValue(sample.Accumulator, sample, sounding);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        AddCombFilterValue(Run[k].Accumulator, Run[k].Delay, sounding);
     }
 
-    // The filter and the compressor's envelope.
+    // The oscillators' phase, a short chain, before their waveforms, which depend on it alone.
     for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        BandPassFilter.ApplySections(sample.Accumulator, sample.K, sounding, NumInputs);
-        sample.Envelope = Compressor.Follow(sample.Accumulator, sounding, NumInputs);
+        AdvancePhase(Run[k], sounding);
     }
+    for (int32_t k = 0; k < count; ++k) {
+        AddOscillatorValue(Run[k].Accumulator, Run[k], sounding);
+    }
+
+    // The filter and the compressor's envelope, their memories held for the whole run.
+    BandPassFilter.ApplyRun(Run, count, sounding);
+    Compressor.FollowRun(Run, count, sounding);
 
     // The compressor's gain on its own: a long chain of steps, so that many samples are in flight.
     for (int32_t k = 0; k < count; ++k) {
@@ -208,37 +214,67 @@ void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sou
     }
 }
 
-void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
-    const SoundLanes& sound = voices.Sound;
-    const Lanes m = sample.Follower[ENV_OSC_MIX];
-    const Lanes a = sound.OscAmplitude;
-    const IntLanes remaining = sample.Remaining;
     Lanes phase = voices.Phase + sample.Frequency * InverseRate;
+    // A sample's step is below one cycle at any rate, so one turn back is all a phase below 1
+    // needs: taken without a branch, which would be mispredicted at every voice's period.
+    phase = Select(sounding & (phase >= 1.0f), phase - 1.0f, phase);
     for (LaneMask wrap = sounding & (phase >= 1.0f); Any(wrap); wrap = sounding & (phase >= 1.0f)) {
         phase = Select(wrap, phase - 1.0f, phase);
     }
     voices.Phase = Select(sounding, phase, voices.Phase);
+    sample.Phase = phase;
+}
+
+void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+{
+    const SoundLanes& sound = Voices.Sound;
+    const Lanes a = sound.OscAmplitude;
     // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
     const LaneMask playing = sounding & (a != 0.0f);
     if (!Any(playing)) {
         return;
     }
+    const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
-    Lanes v = Select(playing, m * GetOsc(0, phase, a, remaining, 0, playing) + w2 * GetOsc(1, phase, a, remaining, 0, playing),
-                     Splat(0.0f));
+    // Both oscillators run at the same phase: each periodic waveform is computed once for both.
+    const Waveforms shared = PeriodicWaveforms(sample.Phase, a);
+    const Lanes first = GetOsc(0, shared, a, sample.Remaining, 0, playing);
+    const Lanes second = GetOsc(1, shared, a, sample.Remaining, 0, playing);
+    Lanes v = Select(playing, m * first + w2 * second, Splat(0.0f));
     accumulator[0] += v;
     if (NumInputs == 2) {
         const LaneMask again = playing & sound.HasWav;
         if (Any(again)) {
-            v = Select(again, m * GetOsc(0, phase, a, remaining, 1, again) + w2 * GetOsc(1, phase, a, remaining, 1, again), v);
+            const Lanes firstAgain = GetOsc(0, shared, a, sample.Remaining, 1, again);
+            const Lanes secondAgain = GetOsc(1, shared, a, sample.Remaining, 1, again);
+            v = Select(again, m * firstAgain + w2 * secondAgain, v);
         }
         accumulator[1] += v;
     }
 }
 
-Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+Engine::Waveforms Engine::PeriodicWaveforms(Lanes phase, Lanes a) const
+{
+    const SoundLanes& sound = Voices.Sound;
+    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
+    Waveforms waves{};
+    if (used(OSC_SINE)) {
+        waves.Sine = a * Sin2Pi(phase);
+    }
+    if (used(OSC_SQUARE)) {
+        waves.Square = Select(phase < 0.5f, a, -a);
+    }
+    if (used(OSC_TRIANGLE)) {
+        const Lanes x = 4.0f * phase;
+        waves.Triangle = Select(x < 1.0f, x * a, Select(x < 3.0f, (2.0f - x) * a, (x - 4.0f) * a));
+    }
+    return waves;
+}
+
+Lanes Engine::GetOsc(int oscillator, const Waveforms& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -246,15 +282,13 @@ Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, i
     const bool* any = sound.AnyOscIs[oscillator];
     Lanes value = Splat(0.0f);
     if (any[OSC_SINE]) {
-        value = Select(is[OSC_SINE], a * Sin2Pi(phase), value);
+        value = Select(is[OSC_SINE], shared.Sine, value);
     }
     if (any[OSC_SQUARE]) {
-        value = Select(is[OSC_SQUARE], Select(phase < 0.5f, a, -a), value);
+        value = Select(is[OSC_SQUARE], shared.Square, value);
     }
     if (any[OSC_TRIANGLE]) {
-        const Lanes x = 4.0f * phase;
-        const Lanes triangle = Select(x < 1.0f, x * a, Select(x < 3.0f, (2.0f - x) * a, (x - 4.0f) * a));
-        value = Select(is[OSC_TRIANGLE], triangle, value);
+        value = Select(is[OSC_TRIANGLE], shared.Triangle, value);
     }
     if (any[OSC_NOISE]) {
         const LaneMask noise = draw & is[OSC_NOISE];
@@ -264,13 +298,24 @@ Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, i
     }
     if (any[OSC_WAV]) {
         const LaneMask wav = draw & is[OSC_WAV];
-        for (int s = 0; s < kNumLanes; ++s) {
-            const Wav& sample = InternalState.Sounds[s].Wavs[oscillator];
-            const int k = voices.NoteLength[s] - remaining[s];
-            if (wav[s] && sample.Loaded && k < sample.NumFrames) {
-                value[s] = a[s] * sample.Data[MYMIN(channel, sample.NumChannels - 1)][k];
-            }
+        if (Any(wav)) {
+            value = Select(wav, a * WavSamples(oscillator, remaining, channel, wav), value);
         }
     }
     return value;
+}
+
+// Apart from the other waveforms, since its lanes are built one by one in memory: the selects
+// of the others stay in registers.
+Lanes Engine::WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const
+{
+    float samples[kNumLanes] = {};
+    for (int s = 0; s < kNumLanes; ++s) {
+        const Wav& sample = InternalState.Sounds[s].Wavs[oscillator];
+        const int k = Voices.NoteLength[s] - remaining[s];
+        if (wav[s] && sample.Loaded && k < sample.NumFrames) {
+            samples[s] = sample.Data[MYMIN(channel, sample.NumChannels - 1)][k];
+        }
+    }
+    return Lanes{samples[0], samples[1], samples[2], samples[3]};
 }

@@ -53,6 +53,7 @@ struct RunSample {
     Lanes Follower[kNumEnvelopes];  // the envelopes' values
     IntLanes Remaining;  // samples left in the note at this sample
     Lanes Frequency;
+    Lanes Phase;  // of the oscillators
     IntLanes Delay;  // of the comb
     Lanes K[4];  // the band-pass coefficients
     Lanes Gain;  // level and its envelope

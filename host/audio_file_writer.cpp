@@ -62,29 +62,47 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     }
     // Integer files get values beyond full scale clipped, not wrapped.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    interleaved.resize(2 * kBufferFrames);
+    buffered = 0;
     return true;
 }
 
 bool AudioFileWriter::Write(const float* left, const float* right, int frames, std::string& error)
 {
-    constexpr int kChunk = static_cast<int>(sizeof interleaved / sizeof interleaved[0] / 2);
     for (int done = 0; done < frames;) {
-        const int count = std::min(kChunk, frames - done);
-        for (int i = 0; i < count; ++i) {
-            interleaved[2 * i] = left[done + i];
-            interleaved[2 * i + 1] = right[done + i];
+        const auto count = std::min(kBufferFrames - buffered, static_cast<size_t>(frames - done));
+        float* out = interleaved.data() + 2 * buffered;
+        for (size_t i = 0; i < count; ++i) {
+            out[2 * i] = left[static_cast<size_t>(done) + i];
+            out[2 * i + 1] = right[static_cast<size_t>(done) + i];
         }
-        if (sf_writef_float(file, interleaved, count) != count) {
-            error = "cannot write " + path + ": " + sf_strerror(file);
+        buffered += count;
+        done += static_cast<int>(count);
+        if (buffered == kBufferFrames && !Flush(error)) {
             return false;
         }
-        done += count;
+    }
+    return true;
+}
+
+bool AudioFileWriter::Flush(std::string& error)
+{
+    const auto frames = static_cast<sf_count_t>(buffered);
+    buffered = 0;
+    if (frames > 0 && sf_writef_float(file, interleaved.data(), frames) != frames) {
+        error = "cannot write " + path + ": " + sf_strerror(file);
+        return false;
     }
     return true;
 }
 
 bool AudioFileWriter::Close(std::string& error)
 {
+    if (!Flush(error)) {
+        sf_close(file);
+        file = nullptr;
+        return false;
+    }
     const int failure = sf_close(file);
     file = nullptr;
     if (failure) {

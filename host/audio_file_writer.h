@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <string>
+#include <vector>
 
 #include "host/render_options.h"
 
@@ -14,6 +15,7 @@ public:
 
     // WAV, FLAC or AIFF by extension; false with error set when the file cannot be created.
     bool Open(const std::string& path, double sampleRate, SampleDepth depth, std::string& error);
+    // Gathers the frames and writes them out in large writes, not one per block; the rest at Close.
     bool Write(const float* left, const float* right, int frames, std::string& error);
     bool Close(std::string& error);
 
@@ -23,5 +25,9 @@ public:
 private:
     SNDFILE* file = nullptr;
     std::string path;
-    float interleaved[2 * 4096];
+    bool Flush(std::string& error);
+
+    static constexpr size_t kBufferFrames = 65536;  // half a megabyte of stereo floats
+    std::vector<float> interleaved;
+    size_t buffered = 0;  // frames
 };

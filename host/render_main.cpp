@@ -188,6 +188,7 @@ int main(int argc, char** argv)
     LevelMeter meter;
     WaveformPlot plot(job.frames);
     const bool plotting = !options.plotPath.empty();
+    const bool metering = !options.quiet;  // its figures are only in the summary
     bool rendered;
     {
         ProgressBar progress(job.frames, !options.quiet);
@@ -195,7 +196,9 @@ int main(int argc, char** argv)
         rendered = RenderBlocks(
             *plugin, host, input, job,
             [&](const float* left, const float* right, int frames) {
-                meter.Add(left, right, frames);
+                if (metering) {
+                    meter.Add(left, right, frames);
+                }
                 if (plotting) {
                     plot.Add(left, right, frames);
                 }

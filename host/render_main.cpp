@@ -79,9 +79,7 @@ bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOpt
         title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
     }
     const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-    const bool drawn = plot.Write(options.plotPath, title, timeline, pattern, error);
-    WaveformPlot::ReleaseCaches();
-    return drawn;
+    return plot.Write(options.plotPath, title, timeline, pattern, error);
 }
 
 void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,

@@ -21,18 +21,20 @@ public:
     // Takes the next frames of the render; keeps only each pixel column's extremes.
     void Add(const float* left, const float* right, int frames);
 
-    // Writes the PNG; grid may be null. False with error set when the file cannot be written.
+    // Writes the PNG through the drawing module beside the program, loaded on the first call; grid
+    // may be null. False with error set when the file cannot be written or the module is missing.
     bool Write(const std::string& path, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid,
                std::string& error) const;
 
-    // Frees the drawing library's process-wide font caches; call once, after the last picture.
-    static void ReleaseCaches();
-
-private:
+    static constexpr int kColumns = 1520;  // pixel columns of the waveform
     struct Column {
         float low = 0.0f;
         float high = 0.0f;
     };
+    const std::vector<Column>& Channel(int c) const { return columns[c]; }
+    long long TotalFrames() const { return totalFrames; }
+
+private:
     long long totalFrames;
     long long added = 0;
     std::vector<Column> columns[2];

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -109,6 +110,7 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, TOLVANE_DEFAULT_PLUGIN, options, error)) {
@@ -220,6 +222,11 @@ int main(int argc, char** argv)
     }
     if (!options.quiet) {
         PrintSummary(options, job.frames, depth, meter, pattern, host);
+    }
+    if (options.timing) {
+        const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("timing: %.6f s inside the plug-in, %.6f s since the program started\n", plugin->SecondsInside(),
+                    all);
     }
     return kExitOk;
 }

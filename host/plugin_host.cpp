@@ -149,7 +149,9 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Open(const std::string& path, Plugin
                                                  std::chrono::steady_clock::duration& loading)
 {
     const TimedCall timed(loading);
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after it is closed: the libraries a plug-in brings with it (a drawing library, an
+    // X client) may keep process-wide state that must not be unmapped from under its owners.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
         const char* why = dlerror();
         error = "cannot load plug-in " + path + ": " + (why ? why : "unknown error");

@@ -128,12 +128,14 @@ private:
                                            LaneMask sounding);
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
     void AdvancePhase(RunSample& sample, LaneMask sounding);
+    void AddOscillatorValues(int32_t count, LaneMask sounding);
     void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
     // The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses.
     struct Waveforms {
         Lanes Sine, Square, Triangle;
     };
     Waveforms PeriodicWaveforms(Lanes phase, Lanes a) const;
+    Lanes PeriodicOsc(int oscillator, const Waveforms& shared) const;
     Lanes GetOsc(int oscillator, const Waveforms& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw);
     Lanes WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const;
 

@@ -112,9 +112,7 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
     for (int32_t k = 0; k < count; ++k) {
         AdvancePhase(Run[k], sounding);
     }
-    for (int32_t k = 0; k < count; ++k) {
-        AddOscillatorValue(Run[k].Accumulator, Run[k], sounding);
-    }
+    AddOscillatorValues(count, sounding);
 
     // The filter and the compressor's envelope, their memories held for the whole run.
     BandPassFilter.ApplyRun(Run, count, sounding);
@@ -228,6 +226,72 @@ void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)
     sample.Phase = phase;
 }
 
+void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
+{
+    VoiceLanes& voices = Voices;
+    const SoundLanes& sound = voices.Sound;
+    const Lanes a = sound.OscAmplitude;
+    // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
+    const LaneMask playing = sounding & (a != 0.0f);
+    if (!Any(playing)) {
+        return;
+    }
+    // A sample plays from memory lane by lane; such runs take the general path.
+    if (Any(playing & sound.HasWav)) {
+        for (int32_t k = 0; k < count; ++k) {
+            AddOscillatorValue(Run[k].Accumulator, Run[k], sounding);
+        }
+        return;
+    }
+    const LaneMask noise[2] = {playing & sound.OscIs[0][OSC_NOISE], playing & sound.OscIs[1][OSC_NOISE]};
+    const bool anyNoise = Any(noise[0] | noise[1]);
+    // The noise draws are a chain from sample to sample: the state stays in a register for the run,
+    // and a voice that draws for one oscillator only takes one step per sample for both.
+    const bool drawsTwice = Any(noise[0] & noise[1]);
+    UintLanes state = voices.NoiseState;
+    const Lanes twiceA = 2.0f * a;
+    for (int32_t k = 0; k < count; ++k) {
+        RunSample& sample = Run[k];
+        const Lanes m = sample.Follower[ENV_OSC_MIX];
+        const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
+        const Waveforms shared = PeriodicWaveforms(sample.Phase, a);
+        Lanes first = PeriodicOsc(0, shared);
+        Lanes second = PeriodicOsc(1, shared);
+        if (anyNoise) {
+            if (drawsTwice) {
+                first = Select(noise[0], NoiseSign(state, noise[0]) * twiceA, first);
+                second = Select(noise[1], NoiseSign(state, noise[1]) * twiceA, second);
+            } else {
+                const Lanes sign = NoiseSign(state, noise[0] | noise[1]) * twiceA;
+                first = Select(noise[0], sign, first);
+                second = Select(noise[1], sign, second);
+            }
+        }
+        const Lanes v = Select(playing, m * first + w2 * second, Splat(0.0f));
+        sample.Accumulator[0] += v;
+        sample.Accumulator[1] += v;
+    }
+    voices.NoiseState = state;
+}
+
+Lanes Engine::PeriodicOsc(int oscillator, const Waveforms& shared) const
+{
+    const SoundLanes& sound = Voices.Sound;
+    const LaneMask* is = sound.OscIs[oscillator];
+    const bool* any = sound.AnyOscIs[oscillator];
+    Lanes value = Splat(0.0f);
+    if (any[OSC_SINE]) {
+        value = Select(is[OSC_SINE], shared.Sine, value);
+    }
+    if (any[OSC_SQUARE]) {
+        value = Select(is[OSC_SQUARE], shared.Square, value);
+    }
+    if (any[OSC_TRIANGLE]) {
+        value = Select(is[OSC_TRIANGLE], shared.Triangle, value);
+    }
+    return value;
+}
+
 void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
 {
     const SoundLanes& sound = Voices.Sound;
@@ -280,16 +344,7 @@ Lanes Engine::GetOsc(int oscillator, const Waveforms& shared, Lanes a, IntLanes 
     const SoundLanes& sound = voices.Sound;
     const LaneMask* is = sound.OscIs[oscillator];
     const bool* any = sound.AnyOscIs[oscillator];
-    Lanes value = Splat(0.0f);
-    if (any[OSC_SINE]) {
-        value = Select(is[OSC_SINE], shared.Sine, value);
-    }
-    if (any[OSC_SQUARE]) {
-        value = Select(is[OSC_SQUARE], shared.Square, value);
-    }
-    if (any[OSC_TRIANGLE]) {
-        value = Select(is[OSC_TRIANGLE], shared.Triangle, value);
-    }
+    Lanes value = PeriodicOsc(oscillator, shared);
     if (any[OSC_NOISE]) {
         const LaneMask noise = draw & is[OSC_NOISE];
         if (Any(noise)) {

@@ -85,6 +85,8 @@ void BM_Render(benchmark::State& state)
     long peakKilobytes = 0;
     double wallTotal = 0.0, pluginTotal = 0.0;
     for (auto _ : state) {
+        // A new file each time: replacing the last one would time the file system's release of it.
+        std::filesystem::remove(output);
         rusage usage{};
         const Clock::time_point start = Clock::now();
         if (!RunProgram(arguments, report, usage)) {

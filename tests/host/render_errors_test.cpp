@@ -33,6 +33,9 @@ TEST_P(RenderErrors, SayWhatFailedInOneLine)
     std::ofstream(folder + "/text.mid") << "not MIDI";
     std::ofstream(folder + "/text.fxp") << "not a program";
     std::filesystem::create_directories(folder + "/folder.wav");
+    if (!std::filesystem::is_symlink(folder + "/full.wav")) {
+        std::filesystem::create_symlink("/dev/full", folder + "/full.wav");
+    }
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
         arguments.push_back(Substituted(argument, folder));
@@ -81,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SecondsAndBars", {"--seconds", "1", "--bars", "1", "@/a.wav"}, 2, "use one"},
         ErrorCase{"OutputFolderMissing", {"@/none/a.wav"}, 5, "cannot write"},
         ErrorCase{"OutputIsAFolder", {"@/folder.wav"}, 5, "it is a folder"},
+        // Longer than the writer's buffer, so that writes fail while the render goes on.
+        ErrorCase{"OutputDeviceFull", {"--seconds", "4", "@/full.wav"}, 5, "No space left on device"},
         ErrorCase{"PlotFolderMissing", {"--plot", "@/none/a.png", "@/a.wav"}, 5, "cannot write"},
         ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });

@@ -123,7 +123,7 @@ private:
     // outputs with the input; then the stages of one sample in rendering order (voice.cpp).
     void RenderRun(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding, float dryWet,
                    float wet);
-    void UpdateEnvelopeStates(LaneMask sounding);
+    void UpdateEnvelopeStates(int32_t count, LaneMask sounding);
     void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                            LaneMask sounding);
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);

@@ -65,17 +65,7 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
 
     // Each stage runs over the run's samples before the next stage starts, so that the long chains
     // of dependent steps of successive samples overlap. The envelopes first.
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        UpdateEnvelopeStates(sounding);
-        for (int e = 0; e < kNumEnvelopes; ++e) {
-            sample.Follower[e] = voices.Envelopes[e].Value;
-        }
-        sample.Remaining = voices.Remaining;
-        const LaneMask declicking = sounding & (voices.DeclickCount > 0);
-        voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
-        voices.Remaining += sounding;  // a mask is -1 where set
-    }
+    UpdateEnvelopeStates(count, sounding);
 
     // Note, frequency, band and placement.
     for (int32_t k = 0; k < count; ++k) {
@@ -142,35 +132,65 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
     }
 }
 
-void Engine::UpdateEnvelopeStates(LaneMask sounding)
+void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
-    const Lanes t = 1.0f - ToFloat(voices.Remaining) / ToFloat(voices.NoteLength);
+    // The note's position at every sample of the run: 0 at its first sample, towards 1 at its last.
+    Lanes t[kMaxRun];
+    IntLanes remaining = voices.Remaining;
+    const Lanes length = ToFloat(voices.NoteLength);
+    for (int32_t k = 0; k < count; ++k) {
+        Run[k].Remaining = remaining;
+        t[k] = 1.0f - ToFloat(remaining) / length;
+        remaining += sounding;  // a mask is -1 where set
+    }
+    voices.Remaining = remaining;
+
 #pragma GCC unroll 5
     for (int e = 0; e < kNumEnvelopes; ++e) {
         EnvelopeLanes& follower = voices.Envelopes[e];
-        // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
-        const LaneMask advance = sounding & follower.CanAdvance & (t >= follower.End);
-        if (Any(advance)) {
-            for (int s = 0; s < kNumLanes; ++s) {
-                if (advance[s]) {
-                    ++follower.Segment[s];
-                    follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+        // The position only grows within a note: when no lane reaches its segment's end by the
+        // run's last sample, the whole run lies on the segments in force.
+        if (!Any(sounding & follower.CanAdvance & (t[count - 1] >= follower.End))) {
+            for (int32_t k = 0; k < count; ++k) {
+                Run[k].Follower[e] = follower.ValueAt(t[k]);
+            }
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
+            const LaneMask advance = sounding & follower.CanAdvance & (t[k] >= follower.End);
+            if (Any(advance)) {
+                for (int s = 0; s < kNumLanes; ++s) {
+                    if (advance[s]) {
+                        ++follower.Segment[s];
+                        follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+                    }
                 }
             }
+            Run[k].Follower[e] = follower.ValueAt(t[k]);
         }
-        const Lanes a = Max(Splat(0.0f), Min(Splat(1.0f), (t - follower.Start) / follower.Width));
-        follower.Value = Select(sounding, follower.From * (1.0f - a) + follower.To * a, follower.Value);
     }
+
     // Crossfade from where a cut-off note stood to the new note's envelope.
-    const LaneMask declicking = sounding & (voices.DeclickCount > 0);
-    if (Any(declicking)) {
-        const Lanes declick = ToFloat(voices.DeclickCount);
-        for (EnvelopeLanes& follower : voices.Envelopes) {
-            const Lanes faded =
-                (follower.DeclickStart * declick + follower.Value * (DeclickSpan - declick)) * InverseDeclickSpan;
-            follower.Value = Select(declicking, faded, follower.Value);
+    IntLanes declickCount = voices.DeclickCount;
+    if (Any(sounding & (declickCount > 0))) {
+        for (int32_t k = 0; k < count; ++k) {
+            const LaneMask declicking = sounding & (declickCount > 0);
+            const Lanes declick = ToFloat(declickCount);
+            for (int e = 0; e < kNumEnvelopes; ++e) {
+                const Lanes value = Run[k].Follower[e];
+                const Lanes faded = (voices.Envelopes[e].DeclickStart * declick + value * (DeclickSpan - declick)) *
+                                    InverseDeclickSpan;
+                Run[k].Follower[e] = Select(declicking, faded, value);
+            }
+            declickCount = Select(declicking, declickCount - 1, declickCount);
         }
+        voices.DeclickCount = declickCount;
+    }
+    for (int e = 0; e < kNumEnvelopes; ++e) {
+        EnvelopeLanes& follower = voices.Envelopes[e];
+        follower.Value = Select(sounding, Run[count - 1].Follower[e], follower.Value);
     }
 }
 

@@ -20,6 +20,13 @@ struct EnvelopeLanes {
     LaneMask CanAdvance;  // a later segment exists
 
     void LoadSegment(int s, const EnvelopeData& envelope);
+
+    // The value at note position t on the current segments.
+    Lanes ValueAt(Lanes t) const
+    {
+        const Lanes a = Max(Splat(0.0f), Min(Splat(1.0f), (t - Start) / Width));
+        return From * (1.0f - a) + To * a;
+    }
 };
 
 // The sounds' fields as the voices use them. Taken with the voices and again after MIDI changes

@@ -124,6 +124,9 @@ private:
     void RenderRun(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding, float dryWet,
                    float wet);
     void UpdateEnvelopeStates(int32_t count, LaneMask sounding);
+    // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
+    template <typename V>
+    void NoteAndPlacement(RunSample* samples);
     void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                            LaneMask sounding);
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);

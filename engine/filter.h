@@ -76,6 +76,47 @@ public:
         k[3] = K3;
     }
 
+    // A run of samples, each with its band edges Upper and Lower: sets each sample's coefficients
+    // K[4]. A coefficient is a function of the edges alone, so when an active lane's edges move
+    // within the run they are computed for every sample, two at a time, and else the ones in force
+    // serve the whole run.
+    template <typename Sample>
+    void SetBands(Sample* samples, int count, LaneMask active)
+    {
+        LaneMask moved{};
+        for (int i = 0; i < count; ++i) {
+            moved |= (samples[i].Upper != LastUpper) | (samples[i].Lower != LastLower);
+        }
+        if (!Any(active & moved)) {
+            for (int i = 0; i < count; ++i) {
+                samples[i].K[0] = K0;
+                samples[i].K[1] = K1;
+                samples[i].K[2] = K2;
+                samples[i].K[3] = K3;
+            }
+            return;
+        }
+        int i = 0;
+        for (; i + 1 < count; i += 2) {
+            LanePairs k[4];
+            Coefficients(Join(samples[i].Upper, samples[i + 1].Upper), Join(samples[i].Lower, samples[i + 1].Lower), k);
+            for (int c = 0; c < 4; ++c) {
+                samples[i].K[c] = Low(k[c]);
+                samples[i + 1].K[c] = High(k[c]);
+            }
+        }
+        if (i < count) {
+            Coefficients(samples[i].Upper, samples[i].Lower, samples[i].K);
+        }
+        const Sample& last = samples[count - 1];
+        K0 = Select(active, last.K[0], K0);
+        K1 = Select(active, last.K[1], K1);
+        K2 = Select(active, last.K[2], K2);
+        K3 = Select(active, last.K[3], K3);
+        LastUpper = Select(active, last.Upper, LastUpper);
+        LastLower = Select(active, last.Lower, LastLower);
+    }
+
     // Stage 0 and then stage 1, with the coefficients SetBand gave for this sample.
     void ApplySections(Lanes* accumulator, const Lanes* k, LaneMask active, int channels)
     {
@@ -152,15 +193,26 @@ private:
         memory[1][stage] = Select(active, High(value), memory[1][stage]);
     }
 
+    // K0, K1, K2, K3 for the edges, lane by lane, for one sample or two.
+    template <typename V>
+    static void Coefficients(V u, V l, V* k)
+    {
+        const V one = V{} + 1.0f;
+        const V d = (one + l) * (one + u);
+        k[0] = -u / d;
+        k[1] = -k[0];
+        k[2] = ((one + l) * (one - u) + (one - l) * (one + u)) / d;
+        k[3] = -((one - l) * (one - u)) / d;
+    }
+
     void ComputeCoefficients(LaneMask moved, Lanes u, Lanes l)
     {
-        const Lanes one = Splat(1.0f);
-        const Lanes d = (one + l) * (one + u);
-        const Lanes k0 = -u / d;
-        K0 = Select(moved, k0, K0);
-        K1 = Select(moved, -k0, K1);
-        K2 = Select(moved, ((one + l) * (one - u) + (one - l) * (one + u)) / d, K2);
-        K3 = Select(moved, -((one - l) * (one - u)) / d, K3);
+        Lanes k[4];
+        Coefficients(u, l, k);
+        K0 = Select(moved, k[0], K0);
+        K1 = Select(moved, k[1], K1);
+        K2 = Select(moved, k[2], K2);
+        K3 = Select(moved, k[3], K3);
         LastUpper = Select(moved, u, LastUpper);
         LastLower = Select(moved, l, LastLower);
     }

@@ -4,6 +4,7 @@
 // panned; each stage runs over the whole run before the next. Lanes of voices that are not
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <cmath>
+#include <type_traits>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
@@ -55,7 +56,85 @@ float VoiceInput(float sample)
     return std::isfinite(sample) ? sample : 0.0f;
 }
 
+// One sample's lanes (Lanes) or two successive samples' side by side (LanePairs), taken from and
+// given back to the run.
+template <typename V>
+V Take(const RunSample* samples, Lanes RunSample::*field)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return samples[0].*field;
+    } else {
+        return Join(samples[0].*field, samples[1].*field);
+    }
+}
+
+template <typename V>
+V TakeFollower(const RunSample* samples, int e)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return samples[0].Follower[e];
+    } else {
+        return Join(samples[0].Follower[e], samples[1].Follower[e]);
+    }
+}
+
+template <typename V>
+void Give(RunSample* samples, Lanes RunSample::*field, V value)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        samples[0].*field = value;
+    } else {
+        samples[0].*field = Low(value);
+        samples[1].*field = High(value);
+    }
+}
+
+template <typename V>
+V Across(Lanes x)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return x;
+    } else {
+        return Join(x, x);
+    }
+}
+
 }  // namespace
+
+template <typename V>
+void Engine::NoteAndPlacement(RunSample* samples)
+{
+    using IntV = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
+    const SoundLanes& sound = Voices.Sound;
+    // Note and frequency, fractional notes interpolated towards the next semitone.
+    const V note = Across<V>(sound.Pitch) + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * Across<V>(sound.PitchDepth) +
+                   Across<V>(sound.FineTune);
+    const IntV whole = __builtin_convertvector(note, IntV);
+    V f;
+    for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
+        f[i] = InternalState.GetFreq(whole[i]);
+    }
+    const V frequency = f + (note - __builtin_convertvector(whole, V)) * f * kSemitoneStep;
+    Give(samples, &RunSample::Frequency, frequency);
+    const IntV delay = __builtin_convertvector(sampleRate / frequency, IntV);
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        samples[0].Delay = delay;
+    } else {
+        samples[0].Delay = __builtin_shufflevector(delay, delay, 0, 1, 2, 3);
+        samples[1].Delay = __builtin_shufflevector(delay, delay, 4, 5, 6, 7);
+    }
+    // The band around it, as fractions of the rate.
+    const V width = Across<V>(sound.FilterDepth) * TakeFollower<V>(samples, ENV_FILTER) + 1.0f;
+    const V band = frequency * InverseRate;
+    Give(samples, &RunSample::Upper, band * width);
+    Give(samples, &RunSample::Lower, band / width);
+    // Level and a linear pan law.
+    Give(samples, &RunSample::Gain, Across<V>(sound.Level) * TakeFollower<V>(samples, ENV_LEVEL) * 0.01f);
+    const V pan = (Across<V>(sound.Pan) + (TakeFollower<V>(samples, ENV_PAN) - 0.5f) * Across<V>(sound.PanDepth)) * 0.005f;
+    const V low = V{} + 0.0f, high = V{} + 1.0f;
+    const V belowOne = pan < high ? pan : high;
+    Give(samples, &RunSample::Pan, belowOne > low ? belowOne : low);
+}
 
 VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count,
                                        LaneMask sounding, float dryWet, float wet)
@@ -67,26 +146,15 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
     // of dependent steps of successive samples overlap. The envelopes first.
     UpdateEnvelopeStates(count, sounding);
 
-    // Note, frequency, band and placement.
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        // Note and frequency, fractional notes interpolated towards the next semitone.
-        const Lanes note = sound.Pitch + (sample.Follower[ENV_PITCH] - 0.5f) * sound.PitchDepth + sound.FineTune;
-        const IntLanes whole = Truncate(note);
-        const InternalStateData& tables = InternalState;
-        const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
-                      tables.GetFreq(whole[3])};
-        sample.Frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
-        sample.Delay = Truncate(sampleRate / sample.Frequency);
-        const Lanes width = sound.FilterDepth * sample.Follower[ENV_FILTER] + 1.0f;
-        const Lanes band = sample.Frequency * InverseRate;
-        BandPassFilter.SetBand(band * width, band / width, sounding, sample.K);
-        // Level and a linear pan law.
-        sample.Gain = sound.Level * sample.Follower[ENV_LEVEL] * 0.01f;
-        sample.Pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (sample.Follower[ENV_PAN] - 0.5f) *
-                                                                         sound.PanDepth) *
-                                                            0.005f));
+    // Note, frequency, band and placement, two samples at a time, then the band's coefficients.
+    int32_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        NoteAndPlacement<LanePairs>(&Run[k]);
     }
+    if (k < count) {
+        NoteAndPlacement<Lanes>(&Run[k]);
+    }
+    BandPassFilter.SetBands(Run, count, sounding);
 
     // The input fed back, then the comb: each a chain of its own through the voices' memories.
     for (int32_t k = 0; k < count; ++k) {

@@ -62,6 +62,7 @@ struct RunSample {
     Lanes Frequency;
     Lanes Phase;  // of the oscillators
     IntLanes Delay;  // of the comb
+    Lanes Upper, Lower;  // the band's edges as fractions of the rate
     Lanes K[4];  // the band-pass coefficients
     Lanes Gain;  // level and its envelope
     Lanes Pan;

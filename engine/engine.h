@@ -132,6 +132,8 @@ private:
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
     void AdvancePhase(RunSample& sample, LaneMask sounding);
     void AddOscillatorValues(int32_t count, LaneMask sounding);
+    template <typename V>
+    void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);
     void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
     // The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses.
     struct Waveforms {

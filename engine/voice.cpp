@@ -331,35 +331,109 @@ void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
         }
         return;
     }
+    // The noise draws are a chain from sample to sample: drawn first, the state in a register for
+    // the run, and a voice that draws for one oscillator only takes one step per sample for both.
     const LaneMask noise[2] = {playing & sound.OscIs[0][OSC_NOISE], playing & sound.OscIs[1][OSC_NOISE]};
     const bool anyNoise = Any(noise[0] | noise[1]);
-    // The noise draws are a chain from sample to sample: the state stays in a register for the run,
-    // and a voice that draws for one oscillator only takes one step per sample for both.
-    const bool drawsTwice = Any(noise[0] & noise[1]);
-    UintLanes state = voices.NoiseState;
-    const Lanes twiceA = 2.0f * a;
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        const Lanes m = sample.Follower[ENV_OSC_MIX];
-        const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
-        const Waveforms shared = PeriodicWaveforms(sample.Phase, a);
-        Lanes first = PeriodicOsc(0, shared);
-        Lanes second = PeriodicOsc(1, shared);
-        if (anyNoise) {
-            if (drawsTwice) {
-                first = Select(noise[0], NoiseSign(state, noise[0]) * twiceA, first);
-                second = Select(noise[1], NoiseSign(state, noise[1]) * twiceA, second);
-            } else {
-                const Lanes sign = NoiseSign(state, noise[0] | noise[1]) * twiceA;
-                first = Select(noise[0], sign, first);
-                second = Select(noise[1], sign, second);
+    if (anyNoise) {
+        UintLanes state = voices.NoiseState;
+        if (Any(noise[0] & noise[1])) {
+            for (int32_t k = 0; k < count; ++k) {
+                Run[k].Noise[0] = NoiseSign(state, noise[0]);
+                Run[k].Noise[1] = NoiseSign(state, noise[1]);
+            }
+        } else {
+            for (int32_t k = 0; k < count; ++k) {
+                Run[k].Noise[0] = Run[k].Noise[1] = NoiseSign(state, noise[0] | noise[1]);
             }
         }
-        const Lanes v = Select(playing, m * first + w2 * second, Splat(0.0f));
-        sample.Accumulator[0] += v;
-        sample.Accumulator[1] += v;
+        voices.NoiseState = state;
     }
-    voices.NoiseState = state;
+    // The waveforms depend on the sample alone: two samples at a time.
+    int32_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        AddOscillatorPair<LanePairs>(&Run[k], playing, noise, anyNoise);
+    }
+    if (k < count) {
+        AddOscillatorPair<Lanes>(&Run[k], playing, noise, anyNoise);
+    }
+}
+
+template <typename V>
+void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise)
+{
+    using Mask = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
+    const auto across = [](LaneMask mask) {
+        if constexpr (sizeof(V) == sizeof(Lanes)) {
+            return mask;
+        } else {
+            return __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 0, 1, 2, 3);
+        }
+    };
+    const auto take = [samples](Lanes RunSample::*field) {
+        if constexpr (sizeof(V) == sizeof(Lanes)) {
+            return samples[0].*field;
+        } else {
+            return Join(samples[0].*field, samples[1].*field);
+        }
+    };
+    const SoundLanes& sound = Voices.Sound;
+    const V a = Across<V>(sound.OscAmplitude);
+    const V phase = take(&RunSample::Phase);
+    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
+    // Both oscillators run at the same phase: each waveform is computed once for both.
+    V sine{}, square{}, triangle{};
+    if (used(OSC_SINE)) {
+        sine = a * Sin2Pi(phase);
+    }
+    if (used(OSC_SQUARE)) {
+        square = phase < 0.5f ? a : -a;
+    }
+    if (used(OSC_TRIANGLE)) {
+        const V x = 4.0f * phase;
+        triangle = x < 1.0f ? x * a : (x < 3.0f ? (2.0f - x) * a : (x - 4.0f) * a);
+    }
+    V value[2];
+    for (int o = 0; o < 2; ++o) {
+        const LaneMask* is = sound.OscIs[o];
+        const bool* any = sound.AnyOscIs[o];
+        V v{};
+        if (any[OSC_SINE]) {
+            v = across(is[OSC_SINE]) ? sine : v;
+        }
+        if (any[OSC_SQUARE]) {
+            v = across(is[OSC_SQUARE]) ? square : v;
+        }
+        if (any[OSC_TRIANGLE]) {
+            v = across(is[OSC_TRIANGLE]) ? triangle : v;
+        }
+        if (anyNoise) {
+            V sign;
+            if constexpr (sizeof(V) == sizeof(Lanes)) {
+                sign = samples[0].Noise[o];
+            } else {
+                sign = Join(samples[0].Noise[o], samples[1].Noise[o]);
+            }
+            v = Mask(across(noise[o])) ? sign * 2.0f * a : v;
+        }
+        value[o] = v;
+    }
+    V m, added;
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        m = samples[0].Follower[ENV_OSC_MIX];
+    } else {
+        m = Join(samples[0].Follower[ENV_OSC_MIX], samples[1].Follower[ENV_OSC_MIX]);
+    }
+    const V w2 = across(sound.InvertOsc2) ? m - 1.0f : 1.0f - m;
+    added = across(playing) ? m * value[0] + w2 * value[1] : V{};
+    for (int c = 0; c < 2; ++c) {
+        if constexpr (sizeof(V) == sizeof(Lanes)) {
+            samples[0].Accumulator[c] += added;
+        } else {
+            samples[0].Accumulator[c] += Low(added);
+            samples[1].Accumulator[c] += High(added);
+        }
+    }
 }
 
 Lanes Engine::PeriodicOsc(int oscillator, const Waveforms& shared) const

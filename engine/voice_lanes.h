@@ -61,6 +61,7 @@ struct RunSample {
     IntLanes Remaining;  // samples left in the note at this sample
     Lanes Frequency;
     Lanes Phase;  // of the oscillators
+    Lanes Noise[2];  // each oscillator's noise draw, +1 or -1, where it draws
     IntLanes Delay;  // of the comb
     Lanes Upper, Lower;  // the band's edges as fractions of the rate
     Lanes K[4];  // the band-pass coefficients

@@ -24,6 +24,10 @@
 
 class CPresets;
 
+// The periodic waveforms of one sample or two, as the oscillators share them (voice.cpp).
+template <typename V>
+struct Waveforms;
+
 class Engine {
 public:
     // Any thread but the audio thread; the transport source is asked once per block with host sync on.
@@ -135,13 +139,8 @@ private:
     template <typename V>
     void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);
     void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
-    // The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses.
-    struct Waveforms {
-        Lanes Sine, Square, Triangle;
-    };
-    Waveforms PeriodicWaveforms(Lanes phase, Lanes a) const;
-    Lanes PeriodicOsc(int oscillator, const Waveforms& shared) const;
-    Lanes GetOsc(int oscillator, const Waveforms& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw);
+    Lanes GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel,
+                 LaneMask draw);
     Lanes WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const;
 
     TransportSource& HostTransport;

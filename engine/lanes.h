@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__SSE__)
 #include <xmmintrin.h>
@@ -107,4 +108,28 @@ inline Lanes Low(LanePairs x)
 inline Lanes High(LanePairs x)
 {
     return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+// The same lanes for one sample (Lanes) or for two samples side by side (LanePairs).
+template <typename V>
+inline V Repeat(Lanes x)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return x;
+    } else {
+        return Join(x, x);
+    }
+}
+
+template <typename V>
+using MaskOf = std::conditional_t<sizeof(V) == sizeof(Lanes), LaneMask, IntLanePairs>;
+
+template <typename V>
+inline MaskOf<V> RepeatMask(LaneMask mask)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return mask;
+    } else {
+        return __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 0, 1, 2, 3);
+    }
 }

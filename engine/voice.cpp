@@ -89,17 +89,51 @@ void Give(RunSample* samples, Lanes RunSample::*field, V value)
     }
 }
 
+}  // namespace
+
+// The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses: both
+// run at the same phase, so each is computed once for both. One sample's lanes or two samples'.
 template <typename V>
-V Across(Lanes x)
+struct Waveforms {
+    V Sine{}, Square{}, Triangle{};
+};
+
+template <typename V>
+Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a)
 {
-    if constexpr (sizeof(V) == sizeof(Lanes)) {
-        return x;
-    } else {
-        return Join(x, x);
+    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
+    Waveforms<V> waves;
+    if (used(OSC_SINE)) {
+        waves.Sine = a * Sin2Pi(phase);
     }
+    if (used(OSC_SQUARE)) {
+        waves.Square = phase < 0.5f ? a : -a;
+    }
+    if (used(OSC_TRIANGLE)) {
+        const V x = 4.0f * phase;
+        waves.Triangle = x < 1.0f ? x * a : (x < 3.0f ? (2.0f - x) * a : (x - 4.0f) * a);
+    }
+    return waves;
 }
 
-}  // namespace
+// One oscillator's periodic waveform, 0 in lanes where it plays another kind.
+template <typename V>
+V PeriodicOsc(const SoundLanes& sound, int oscillator, const Waveforms<V>& waves)
+{
+    const LaneMask* is = sound.OscIs[oscillator];
+    const bool* any = sound.AnyOscIs[oscillator];
+    V value{};
+    if (any[OSC_SINE]) {
+        value = RepeatMask<V>(is[OSC_SINE]) ? waves.Sine : value;
+    }
+    if (any[OSC_SQUARE]) {
+        value = RepeatMask<V>(is[OSC_SQUARE]) ? waves.Square : value;
+    }
+    if (any[OSC_TRIANGLE]) {
+        value = RepeatMask<V>(is[OSC_TRIANGLE]) ? waves.Triangle : value;
+    }
+    return value;
+}
 
 template <typename V>
 void Engine::NoteAndPlacement(RunSample* samples)
@@ -107,8 +141,8 @@ void Engine::NoteAndPlacement(RunSample* samples)
     using IntV = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
     const SoundLanes& sound = Voices.Sound;
     // Note and frequency, fractional notes interpolated towards the next semitone.
-    const V note = Across<V>(sound.Pitch) + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * Across<V>(sound.PitchDepth) +
-                   Across<V>(sound.FineTune);
+    const V note = Repeat<V>(sound.Pitch) + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * Repeat<V>(sound.PitchDepth) +
+                   Repeat<V>(sound.FineTune);
     const IntV whole = __builtin_convertvector(note, IntV);
     V f;
     for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
@@ -124,13 +158,13 @@ void Engine::NoteAndPlacement(RunSample* samples)
         samples[1].Delay = __builtin_shufflevector(delay, delay, 4, 5, 6, 7);
     }
     // The band around it, as fractions of the rate.
-    const V width = Across<V>(sound.FilterDepth) * TakeFollower<V>(samples, ENV_FILTER) + 1.0f;
+    const V width = Repeat<V>(sound.FilterDepth) * TakeFollower<V>(samples, ENV_FILTER) + 1.0f;
     const V band = frequency * InverseRate;
     Give(samples, &RunSample::Upper, band * width);
     Give(samples, &RunSample::Lower, band / width);
     // Level and a linear pan law.
-    Give(samples, &RunSample::Gain, Across<V>(sound.Level) * TakeFollower<V>(samples, ENV_LEVEL) * 0.01f);
-    const V pan = (Across<V>(sound.Pan) + (TakeFollower<V>(samples, ENV_PAN) - 0.5f) * Across<V>(sound.PanDepth)) * 0.005f;
+    Give(samples, &RunSample::Gain, Repeat<V>(sound.Level) * TakeFollower<V>(samples, ENV_LEVEL) * 0.01f);
+    const V pan = (Repeat<V>(sound.Pan) + (TakeFollower<V>(samples, ENV_PAN) - 0.5f) * Repeat<V>(sound.PanDepth)) * 0.005f;
     const V low = V{} + 0.0f, high = V{} + 1.0f;
     const V belowOne = pan < high ? pan : high;
     Give(samples, &RunSample::Pan, belowOne > low ? belowOne : low);
@@ -362,70 +396,27 @@ void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
 template <typename V>
 void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise)
 {
-    using Mask = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
-    const auto across = [](LaneMask mask) {
+    const auto take = [samples](auto pick) {
         if constexpr (sizeof(V) == sizeof(Lanes)) {
-            return mask;
+            return pick(samples[0]);
         } else {
-            return __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 0, 1, 2, 3);
-        }
-    };
-    const auto take = [samples](Lanes RunSample::*field) {
-        if constexpr (sizeof(V) == sizeof(Lanes)) {
-            return samples[0].*field;
-        } else {
-            return Join(samples[0].*field, samples[1].*field);
+            return Join(pick(samples[0]), pick(samples[1]));
         }
     };
     const SoundLanes& sound = Voices.Sound;
-    const V a = Across<V>(sound.OscAmplitude);
-    const V phase = take(&RunSample::Phase);
-    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
-    // Both oscillators run at the same phase: each waveform is computed once for both.
-    V sine{}, square{}, triangle{};
-    if (used(OSC_SINE)) {
-        sine = a * Sin2Pi(phase);
-    }
-    if (used(OSC_SQUARE)) {
-        square = phase < 0.5f ? a : -a;
-    }
-    if (used(OSC_TRIANGLE)) {
-        const V x = 4.0f * phase;
-        triangle = x < 1.0f ? x * a : (x < 3.0f ? (2.0f - x) * a : (x - 4.0f) * a);
-    }
+    const V a = Repeat<V>(sound.OscAmplitude);
+    const Waveforms<V> waves = PeriodicWaveforms(sound, take([](const RunSample& s) { return s.Phase; }), a);
     V value[2];
     for (int o = 0; o < 2; ++o) {
-        const LaneMask* is = sound.OscIs[o];
-        const bool* any = sound.AnyOscIs[o];
-        V v{};
-        if (any[OSC_SINE]) {
-            v = across(is[OSC_SINE]) ? sine : v;
-        }
-        if (any[OSC_SQUARE]) {
-            v = across(is[OSC_SQUARE]) ? square : v;
-        }
-        if (any[OSC_TRIANGLE]) {
-            v = across(is[OSC_TRIANGLE]) ? triangle : v;
-        }
+        value[o] = PeriodicOsc(sound, o, waves);
         if (anyNoise) {
-            V sign;
-            if constexpr (sizeof(V) == sizeof(Lanes)) {
-                sign = samples[0].Noise[o];
-            } else {
-                sign = Join(samples[0].Noise[o], samples[1].Noise[o]);
-            }
-            v = Mask(across(noise[o])) ? sign * 2.0f * a : v;
+            const V sign = take([o](const RunSample& s) { return s.Noise[o]; });
+            value[o] = RepeatMask<V>(noise[o]) ? sign * 2.0f * a : value[o];
         }
-        value[o] = v;
     }
-    V m, added;
-    if constexpr (sizeof(V) == sizeof(Lanes)) {
-        m = samples[0].Follower[ENV_OSC_MIX];
-    } else {
-        m = Join(samples[0].Follower[ENV_OSC_MIX], samples[1].Follower[ENV_OSC_MIX]);
-    }
-    const V w2 = across(sound.InvertOsc2) ? m - 1.0f : 1.0f - m;
-    added = across(playing) ? m * value[0] + w2 * value[1] : V{};
+    const V m = take([](const RunSample& s) { return s.Follower[ENV_OSC_MIX]; });
+    const V w2 = RepeatMask<V>(sound.InvertOsc2) ? m - 1.0f : 1.0f - m;
+    const V added = RepeatMask<V>(playing) ? m * value[0] + w2 * value[1] : V{};
     for (int c = 0; c < 2; ++c) {
         if constexpr (sizeof(V) == sizeof(Lanes)) {
             samples[0].Accumulator[c] += added;
@@ -434,24 +425,6 @@ void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneM
             samples[1].Accumulator[c] += High(added);
         }
     }
-}
-
-Lanes Engine::PeriodicOsc(int oscillator, const Waveforms& shared) const
-{
-    const SoundLanes& sound = Voices.Sound;
-    const LaneMask* is = sound.OscIs[oscillator];
-    const bool* any = sound.AnyOscIs[oscillator];
-    Lanes value = Splat(0.0f);
-    if (any[OSC_SINE]) {
-        value = Select(is[OSC_SINE], shared.Sine, value);
-    }
-    if (any[OSC_SQUARE]) {
-        value = Select(is[OSC_SQUARE], shared.Square, value);
-    }
-    if (any[OSC_TRIANGLE]) {
-        value = Select(is[OSC_TRIANGLE], shared.Triangle, value);
-    }
-    return value;
 }
 
 void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
@@ -465,8 +438,7 @@ void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, Lan
     }
     const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
-    // Both oscillators run at the same phase: each periodic waveform is computed once for both.
-    const Waveforms shared = PeriodicWaveforms(sample.Phase, a);
+    const Waveforms<Lanes> shared = PeriodicWaveforms(sound, sample.Phase, a);
     const Lanes first = GetOsc(0, shared, a, sample.Remaining, 0, playing);
     const Lanes second = GetOsc(1, shared, a, sample.Remaining, 0, playing);
     Lanes v = Select(playing, m * first + w2 * second, Splat(0.0f));
@@ -482,31 +454,13 @@ void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, Lan
     }
 }
 
-Engine::Waveforms Engine::PeriodicWaveforms(Lanes phase, Lanes a) const
-{
-    const SoundLanes& sound = Voices.Sound;
-    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
-    Waveforms waves{};
-    if (used(OSC_SINE)) {
-        waves.Sine = a * Sin2Pi(phase);
-    }
-    if (used(OSC_SQUARE)) {
-        waves.Square = Select(phase < 0.5f, a, -a);
-    }
-    if (used(OSC_TRIANGLE)) {
-        const Lanes x = 4.0f * phase;
-        waves.Triangle = Select(x < 1.0f, x * a, Select(x < 3.0f, (2.0f - x) * a, (x - 4.0f) * a));
-    }
-    return waves;
-}
-
-Lanes Engine::GetOsc(int oscillator, const Waveforms& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+Lanes Engine::GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
     const LaneMask* is = sound.OscIs[oscillator];
     const bool* any = sound.AnyOscIs[oscillator];
-    Lanes value = PeriodicOsc(oscillator, shared);
+    Lanes value = PeriodicOsc(sound, oscillator, shared);
     if (any[OSC_NOISE]) {
         const LaneMask noise = draw & is[OSC_NOISE];
         if (Any(noise)) {

@@ -90,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+TEST(RenderErrorsPicture, ProgramWithoutItsDrawingModuleSaysSo)
+{
+    // A copy of the program in a folder of its own has no drawing module beside it.
+    const std::string alone = Scratch("alone/tolvane-render");
+    std::filesystem::create_directories(std::filesystem::path(alone).parent_path());
+    std::filesystem::copy_file(kProgram, alone, std::filesystem::copy_options::overwrite_existing);
+    const RunResult run = RunRender({"--seconds", "0.1", "--plot", Scratch("a.png"), Scratch("a.wav")}, alone);
+    EXPECT_EQ(run.exitCode, 5) << run.output;
+    EXPECT_EQ(run.output.rfind("tolvane-render: cannot write " + Scratch("a.png") + ": the drawing module", 0), 0u)
+        << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    const RunResult drawn = RunRender({"--quiet", "--seconds", "0.1", "--plot", Scratch("b.png"), Scratch("b.wav")});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
+    EXPECT_TRUE(std::filesystem::exists(Scratch("b.png")));
+}
+
 TEST(RenderErrorsStateFile, StateOfAnotherPluginIsRefused)
 {
     const std::string state = Scratch("probe.fxp");

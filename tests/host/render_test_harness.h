@@ -44,11 +44,11 @@ inline std::string Scratch(const std::string& name)
     return folder + "/" + name;
 }
 
-// Runs the program without a shell; its output goes to a file that is read back.
-inline RunResult RunRender(const std::vector<std::string>& arguments)
+// Runs the program (or a copy of it) without a shell; its output goes to a file that is read back.
+inline RunResult RunRender(const std::vector<std::string>& arguments, const std::string& program = kProgram)
 {
     const std::string log = Scratch("render.log");
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -59,7 +59,7 @@ inline RunResult RunRender(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     RunResult run;
     pid_t child = 0;
-    if (posix_spawn(&child, kProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

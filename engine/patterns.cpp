@@ -46,4 +46,12 @@ void Engine::RenamePattern(const char* name)
     std::lock_guard loader(LoaderLock);
     PatternData_v2& pattern = ExternalState.getPattern();
     CopyText(pattern.Name, sizeof pattern.Name, name);
+    // A cut inside a UTF-8 sequence would leave a name that cannot be drawn: the partial sequence goes.
+    size_t length = std::strlen(pattern.Name);
+    if ((static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+            --length;
+        }
+        pattern.Name[length] = 0;
+    }
 }

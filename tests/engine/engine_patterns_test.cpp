@@ -113,6 +113,11 @@ TEST_F(EnginePatterns, RenameCutsAt23Characters)
     Select(6);
     engine().RenamePattern("abcdefghijklmnopqrstuvwxyz0123");
     EXPECT_EQ(std::string(Pattern(6).Name), "abcdefghijklmnopqrstuvw");
+    // Never half a character: "é" would straddle the cut.
+    engine().RenamePattern("abcdefghijklmnopqrstuv\xc3\xa9z");
+    EXPECT_EQ(std::string(Pattern(6).Name), "abcdefghijklmnopqrstuv");
+    engine().RenamePattern("abcdefghijklmnopqrstu\xc3\xa9z");
+    EXPECT_EQ(std::string(Pattern(6).Name), "abcdefghijklmnopqrstu\xc3\xa9");
     engine().RenamePattern("short");
     EXPECT_STREQ(Pattern(6).Name, "short");
 }

@@ -7,6 +7,7 @@
 #include "engine/legacy_state.h"
 #include "engine/state_sanitize.h"
 #include "engine/trace.h"
+#include "platform/atomic_file.h"
 
 int32_t BaseDLL::getChunk(void** data, bool)
 {
@@ -156,15 +157,12 @@ void BaseDLL::SaveSoundData(const char* path)
     if (s < 0 || s >= kNumSounds) {
         return;
     }
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
+    const SaveResult saved = SaveFileAtomically(path, [&](FILE* file) {
+        return std::fwrite(&ExternalState.Sounds[s], 1, kSoundSize, file) == kSoundSize;
+    });
+    if (saved == SaveResult::CannotCreate) {
         ShowError("Error opening sound parameters file for writing");
-        return;
-    }
-    const size_t written = std::fwrite(&ExternalState.Sounds[s], 1, kSoundSize, file);
-    // A full disk often shows only when the buffer is flushed at close.
-    const bool closed = std::fclose(file) == 0;
-    if (written != kSoundSize || !closed) {
+    } else if (saved == SaveResult::CannotWrite) {
         ShowError("Error saving sound parameters");
     }
 }

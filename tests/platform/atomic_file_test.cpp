@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/platform/full_disk.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 

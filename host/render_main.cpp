@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <utility>
 
 #include "host/audio_file_writer.h"
+#include "host/input_file.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
 #include "host/start_state.h"
@@ -71,7 +74,7 @@ std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 }
 
 bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOptions& options,
-                 const PatternGrid* pattern, std::string& error)
+                 const PatternGrid* pattern, AtomicFile& file, std::string& error)
 {
     std::string title =
         std::filesystem::path(options.output).filename().string() + "  " + plugin.DispatchText(effGetEffectName);
@@ -79,9 +82,14 @@ bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOpt
         title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
     }
     const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-    const bool drawn = plot.Write(options.plotPath, title, timeline, pattern, error);
+    const SaveResult drawn =
+        file.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
     WaveformPlot::ReleaseCaches();
-    return drawn;
+    if (drawn != SaveResult::Saved) {
+        error = "cannot write " + options.plotPath + ": " + file.ErrorText();
+        return false;
+    }
+    return true;
 }
 
 void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,
@@ -109,7 +117,9 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Render(int argc, char** argv)
 {
     RenderOptions options;
     std::string error;
@@ -125,9 +135,8 @@ int main(int argc, char** argv)
             return Fail(kExitOutputUnwritable, error);
         }
     }
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(options.pluginPath, code)) {
-        return Fail(kExitPluginUnloadable, "no plug-in at " + options.pluginPath);
+    if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
+        return Fail(kExitPluginUnloadable, error);
     }
     PluginHost host;
     host.sampleRate = options.sampleRate;
@@ -207,18 +216,42 @@ int main(int argc, char** argv)
     if (!rendered || !writer.Close(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, error)) {
+    AtomicFile stateFile;
+    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, stateFile, error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
     const bool hasGrid =
         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
-    if (plotting && !DrawPicture(plot, *plugin, options, pattern, error)) {
+    AtomicFile pictureFile;
+    if (plotting && !DrawPicture(plot, *plugin, options, pattern, pictureFile, error)) {
         return Fail(kExitOutputUnwritable, error);
+    }
+    // Only a run whose outputs are all complete replaces any of their targets.
+    const std::pair<AtomicFile*, const std::string*> outputs[] = {
+        {&writer.Output(), &options.output}, {&stateFile, &options.saveStatePath}, {&pictureFile, &options.plotPath}};
+    for (const auto& [file, path] : outputs) {
+        if (!file->Replace()) {
+            return Fail(kExitOutputUnwritable, "cannot write " + *path + ": " + file->ErrorText());
+        }
     }
     if (!options.quiet) {
         PrintSummary(options, job.frames, depth, meter, pattern, host);
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The program throws nothing itself; what the standard library may throw still ends in one line.
+    try {
+        return Render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitInternalFailure, "out of memory");
+    } catch (const std::exception& failure) {
+        return Fail(kExitInternalFailure, std::string("unexpected failure: ") + failure.what());
+    }
 }

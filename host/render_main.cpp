@@ -1,8 +1,10 @@
 // tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
 // state, plays an input through it with a running transport and MIDI, and writes the result.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +19,25 @@
 #include "host/waveform_plot.h"
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void NoteInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Ctrl-C, a hang-up or a kill during the render ends it between two blocks, through the same
+// clean-up as any failure, so that no new file is left behind.
+void CatchInterrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 int Fail(int code, const std::string& message)
 {
@@ -184,6 +205,7 @@ int Render(int argc, char** argv)
     }
 
     const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
+    CatchInterrupts();
     AudioFileWriter writer;
     if (!writer.Open(options.output, options.sampleRate, depth, error)) {
         return Fail(kExitOutputUnwritable, error);
@@ -208,10 +230,13 @@ int Render(int argc, char** argv)
                 if (plotting) {
                     plot.Add(left, right, frames);
                 }
-                return writer.Write(left, right, frames, error);
+                return !interrupted && writer.Write(left, right, frames, error);
             },
             progress);
         plugin->Suspend();
+    }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
     }
     if (!rendered || !writer.Close(error)) {
         return Fail(kExitOutputUnwritable, error);
@@ -227,6 +252,9 @@ int Render(int argc, char** argv)
     AtomicFile pictureFile;
     if (plotting && !DrawPicture(plot, *plugin, options, pattern, pictureFile, error)) {
         return Fail(kExitOutputUnwritable, error);
+    }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
     }
     // Only a run whose outputs are all complete replaces any of their targets.
     const std::pair<AtomicFile*, const std::string*> outputs[] = {

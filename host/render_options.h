@@ -15,6 +15,7 @@ enum RenderExitCode : int {
     kExitInputUnreadable = 4,   // input audio, MIDI file, state or factory pattern unreadable or damaged
     kExitOutputUnwritable = 5,  // output audio, picture or saved state cannot be written
     kExitInternalFailure = 6,   // out of memory, or a failure of the system the host cannot name
+    kExitInterrupted = 130,     // stopped by a signal (Ctrl-C) during the render
 };
 
 enum class InputKind { Silence, White, Pink, Sine, Clicks, File };

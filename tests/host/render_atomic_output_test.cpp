@@ -28,6 +28,23 @@ std::string Text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string FreshFolder(const std::string& name)
+{
+    const std::string folder = Scratch(name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 }  // namespace
 
 TEST_P(RenderOntoAFullDisk, KeepsThePreviousFileAndLeavesNoneOfTheRunsFiles)
@@ -62,9 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, RenderOntoAFullDisk,
 
 TEST(RenderOutputs, ACompleteRunReplacesEveryTargetAndLeavesNothingElse)
 {
-    const std::string folder = Scratch("outputs");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::string folder = FreshFolder("outputs");
     for (const char* name : {"out.wav", "end.fxp", "plot.png"}) {
         Put(folder + "/" + name, "previous file");
     }
@@ -75,9 +90,45 @@ TEST(RenderOutputs, ACompleteRunReplacesEveryTargetAndLeavesNothingElse)
     EXPECT_TRUE(ReadAudio(folder + "/out.wav", audio));
     EXPECT_EQ(std::filesystem::file_size(folder + "/end.fxp"), 60u + 100000u);
     EXPECT_EQ(Text(folder + "/plot.png").substr(1, 3), "PNG");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"out.wav", "end.fxp", "plot.png"}));
+}
+
+TEST(RenderOutputs, AnInterruptedRenderLeavesThePreviousFileAndNoOther)
+{
+    const std::string folder = FreshFolder("interrupted");
+    const std::string output = folder + "/out.wav";
+    Put(output, "previous file");
+    const std::string log = Scratch("interrupted.log");
+    std::vector<std::string> arguments{kProgram, "--quiet", "--depth", "16", "--seconds", "3600", output};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"out.wav", "end.fxp", "plot.png"}));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, kProgram.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Under way once its new file is there.
+    for (int i = 0; i < 1000 && Names(folder).size() < 2; ++i) {
+        usleep(10000);
+    }
+    EXPECT_EQ(Names(folder).size(), 2u);
+    kill(child, SIGINT);
+    int status = 0;
+    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) {
+        usleep(10000);
+    }
+    if (kill(child, 0) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the render went on after the interrupt";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_EQ(Text(log), "tolvane-render: interrupted; no output was written\n");
+    EXPECT_EQ(Text(output), "previous file");
+    EXPECT_EQ(Names(folder), std::set<std::string>{"out.wav"});
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "vst/base_dll.h"
 #include "tests/engine/engine_support.h"
 
 namespace {
@@ -32,7 +32,7 @@ void ProcessBlocks(benchmark::State& state, Scene scene)
 {
     auto plugin = std::make_unique<BaseDLL>(&HostCallback);
     plugin->setSampleRate(static_cast<float>(kRate));
-    ExternalStateData_v2& external = *plugin->GetExternalState();
+    ExternalStateData_v2& external = *plugin->GetEngine().GetExternalState();
     external.Sequencer.HostSync = scene == Scene::HostSync;
     if (scene == Scene::Silent) {
         external.getPattern().Clear();

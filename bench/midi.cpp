@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "vst/base_dll.h"
 #include "tests/engine/engine_support.h"
 #include "tests/midi/midi_events.h"
 
@@ -26,7 +26,7 @@ void Block(benchmark::State& run)
     const bool voices = run.range(2) != 0;
 
     auto plugin = std::make_unique<BaseDLL>(nullptr);
-    ExternalStateData_v2& state = *plugin->GetExternalState();
+    ExternalStateData_v2& state = *plugin->GetEngine().GetExternalState();
     state.Sequencer.HostSync = false;
     for (PatternData_v2& pattern : state.Patterns) {
         pattern.Clear();

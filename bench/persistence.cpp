@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/base_dll.h"
-#include "engine/state_sanitize.h"
+#include "vst/base_dll.h"
+#include "state/state_sanitize.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "controls/fixed_text.h"
 #include "controls/palette.h"
-#include "engine/trace.h"
+#include "platform/trace.h"
 #include "gui/draw_context.h"
 #include "platform/integer_text.h"
 

@@ -2,6 +2,7 @@
 
 #include "controls/palette.h"
 #include "gui/draw_context.h"
+#include "state/parameter_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +167,7 @@ CMouseEventResult LevelSlider::onMouseDown(CPoint& where, const CButtonState& bu
         beginEdit();
         return onMouseMoved(where, buttons);
     }
-    return PopUpContextMenu(this, RightClickMenu, where, HELP_MIXER_LEVEL, SoundIndex * 11 + 6, true);
+    return PopUpContextMenu(this, RightClickMenu, where, HELP_MIXER_LEVEL, SoundRecordParam(SoundIndex, LEVEL), true);
 }
 
 CMouseEventResult LevelSlider::onMouseMoved(CPoint& where, const CButtonState& buttons)

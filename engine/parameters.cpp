@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base_dll.h"
+#include "engine/engine.h"
+#include "state/relaxed.h"
+#include "platform/number_text.h"
 #include "engine/dsp_util.h"
-#include "engine/trace.h"
+#include "platform/trace.h"
 #include "platform/integer_text.h"
 
 namespace {
@@ -22,11 +24,6 @@ const char* const kFieldLabels[kNumSoundParams] = {"dB",         "",   "%", "", 
                                                    "beat/1000s", "dB", "%", "%", "%"};
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
-bool IsParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParams;
-}
 
 // Hosts send 0..1; anything else, NaN included, is brought to the nearest end first.
 float ToUnitRange(float value)
@@ -60,18 +57,18 @@ void NoteText(int pitch, char* text)
 void FloatText(float value, char* text)
 {
     *text = 0;
-    AudioEffect::float2string(value, text, kFloatTextLength);
+    FloatToText(value, text, kFloatTextLength);
 }
 
 void DecibelText(float value, char* text)
 {
     *text = 0;
-    AudioEffect::dB2string(value, text, kFloatTextLength);
+    DecibelsToText(value, text, kFloatTextLength);
 }
 
 }  // namespace
 
-void BaseDLL::setParameter(int32_t index, float value)
+void Engine::setParameter(int32_t index, float value)
 {
     DoTrace("BaseDLL::setParameter() start index = %d, value = %f", index, static_cast<double>(value));
     if (IsParameter(index)) {
@@ -80,22 +77,22 @@ void BaseDLL::setParameter(int32_t index, float value)
         if (index < kNumGlobalParams) {
             switch (index) {
             case 0:
-                ExternalState.InLevel = 2.0f * v;
+                SetRelaxed(ExternalState.InLevel, 2.0f * v);
                 break;
             case 1:
-                ExternalState.DryWet = v;
+                SetRelaxed(ExternalState.DryWet, v);
                 break;
             case 2:
-                ExternalState.OutLevel = 2.0f * v;
+                SetRelaxed(ExternalState.OutLevel, 2.0f * v);
                 break;
             case 3:
-                ShuffleTypeParam = v;
-                pattern.ShuffleType = static_cast<int32_t>(v);
-                InternalState.GenerateShuffleLookup(pattern);
+                ShuffleTypeParam.store(v, std::memory_order_relaxed);
+                SetRelaxed(pattern.ShuffleType, static_cast<int32_t>(v));
+                ShuffleStale.store(true, std::memory_order_release);
                 break;
             case 4:
-                pattern.ShuffleAmount = v;
-                InternalState.GenerateShuffleLookup(pattern);
+                SetRelaxed(pattern.ShuffleAmount, v);
+                ShuffleStale.store(true, std::memory_order_release);
                 break;
             case 5:
                 SetPattern(v);
@@ -105,48 +102,46 @@ void BaseDLL::setParameter(int32_t index, float value)
             SoundData_v2& sound = SoundOf(ExternalState, index);
             switch (SoundFieldOf(index)) {
             case LEVEL:
-                sound.Level = static_cast<int32_t>(100.0f * v);
+                SetRelaxed(sound.Level, static_cast<int32_t>(100.0f * v));
                 break;
             case PAN:
-                sound.Pan = static_cast<int32_t>(200.0f * v - 100.0f);
+                SetRelaxed(sound.Pan, static_cast<int32_t>(200.0f * v - 100.0f));
                 break;
             case PAN_ENV:
-                sound.PanEnvAmount = static_cast<int32_t>(100.0f * v);
+                SetRelaxed(sound.PanEnvAmount, static_cast<int32_t>(100.0f * v));
                 break;
             case PITCH:
-                sound.Pitch = static_cast<int32_t>(119.0f * v);
+                SetRelaxed(sound.Pitch, static_cast<int32_t>(119.0f * v));
                 break;
             case PITCH_ENV:
-                sound.PitchEnvAmount = static_cast<int32_t>(48.0f * v);
+                SetRelaxed(sound.PitchEnvAmount, static_cast<int32_t>(48.0f * v));
                 break;
             case FILTER:
-                sound.Filter = static_cast<int32_t>(100.0f * v);
+                SetRelaxed(sound.Filter, static_cast<int32_t>(100.0f * v));
                 break;
             case LENGTH:
-                sound.Length = static_cast<int32_t>(4000.0f * v);
+                SetRelaxed(sound.Length, static_cast<int32_t>(4000.0f * v));
                 break;
             case OSCILLATOR:
-                sound.OscLevel = static_cast<int32_t>(100.0f * v);
+                SetRelaxed(sound.OscLevel, static_cast<int32_t>(100.0f * v));
                 break;
             case FEEDBACK:
-                sound.FeedBack = static_cast<int32_t>(99.0f * v);
+                SetRelaxed(sound.FeedBack, static_cast<int32_t>(99.0f * v));
                 break;
             case COMB:
-                sound.Comb = static_cast<int32_t>(99.0f * v);
+                SetRelaxed(sound.Comb, static_cast<int32_t>(99.0f * v));
                 break;
             case COMPRESS:
-                sound.Compress = static_cast<int32_t>(99.0f * v);
+                SetRelaxed(sound.Compress, static_cast<int32_t>(99.0f * v));
                 break;
             }
         }
-        if (Editor) {
-            Editor->setParameter(index, v);
-        }
+        Notifications.ParameterChanged(index, v);
     }
     DoTrace("BaseDLL::setParameter() done");
 }
 
-float BaseDLL::getParameter(int32_t index)
+float Engine::getParameter(int32_t index)
 {
     TraceScope scope("getParameter");
     DoTrace("BaseDLL::getParameter() start index = %d, %p", index, static_cast<void*>(this));
@@ -162,7 +157,7 @@ float BaseDLL::getParameter(int32_t index)
     case 2:
         return ExternalState.OutLevel / 2.0f;
     case 3:
-        return ShuffleTypeParam;
+        return ShuffleTypeParam.load(std::memory_order_relaxed);
     case 4:
         return pattern.ShuffleAmount;
     case 5:
@@ -195,15 +190,15 @@ float BaseDLL::getParameter(int32_t index)
     }
 }
 
-void BaseDLL::SetPattern(float value)
+void Engine::SetPattern(float value)
 {
     TraceScope scope("SetPattern");
     const float v = ToUnitRange(value);
-    ExternalState.CurrentPattern = static_cast<int32_t>(v * 31.0f + 0.005f);
-    InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+    SetRelaxed(ExternalState.CurrentPattern, static_cast<int32_t>(v * 31.0f + 0.005f));
+    ShuffleStale.store(true, std::memory_order_release);
 }
 
-void BaseDLL::getParameterName(int32_t index, char* text)
+void Engine::getParameterName(int32_t index, char* text)
 {
     TraceScope scope("getParameterName");
     *text = 0;
@@ -217,7 +212,7 @@ void BaseDLL::getParameterName(int32_t index, char* text)
     std::snprintf(text, kNameCapacity, "Snd%d %s", SoundRowOf(index) + 1, kFieldNames[SoundFieldOf(index)]);
 }
 
-void BaseDLL::getParameterDisplay(int32_t index, char* text)
+void Engine::getParameterDisplay(int32_t index, char* text)
 {
     TraceScope scope("getParameterDisplay");
     *text = 0;
@@ -283,7 +278,7 @@ void BaseDLL::getParameterDisplay(int32_t index, char* text)
     }
 }
 
-void BaseDLL::getParameterLabel(int32_t index, char* text)
+void Engine::getParameterLabel(int32_t index, char* text)
 {
     TraceScope scope("getParameterLabel");
     *text = 0;

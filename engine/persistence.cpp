@@ -2,16 +2,22 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
-#include "engine/base_dll.h"
-#include "engine/legacy_state.h"
-#include "engine/state_sanitize.h"
-#include "engine/trace.h"
+#include "engine/engine.h"
+#include "midi/midi_map_file.h"
 #include "platform/atomic_file.h"
+#include "platform/trace.h"
+#include "presets/patch_import.h"
+#include "state/legacy_state.h"
+#include "state/state_sanitize.h"
 
-int32_t BaseDLL::getChunk(void** data, bool)
+int32_t Engine::getChunk(void** data, bool)
 {
     DoTrace("BaseDLL::getChunk() start");
+    // The host copies the image after this returns; the loaders' lock keeps it whole meanwhile
+    // against this thread's own loads, and the host's calls on one instance do not overlap.
+    std::lock_guard loader(LoaderLock);
     DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ExternalState.InLevel);
     DoTrace("BaseDLL::getChunk() ExternalState.getPattern().ShuffleAmount = %f",
             ExternalState.getPattern().ShuffleAmount);
@@ -22,9 +28,10 @@ int32_t BaseDLL::getChunk(void** data, bool)
     return static_cast<int32_t>(sizeof ExternalState);
 }
 
-int32_t BaseDLL::setChunk(void* data, int32_t byteSize, bool isPreset)
+int32_t Engine::setChunk(const void* data, int32_t byteSize, bool isPreset)
 {
     DoTrace("BaseDLL::setChunk() data = %p, byteSize = %d, isPreset = %d", data, byteSize, isPreset ? 1 : 0);
+    std::lock_guard loader(LoaderLock);
     if (data && byteSize > 0 && ReadExternalState(data, byteSize)) {
         LoadCurrentExternalState();
         return byteSize;
@@ -33,12 +40,13 @@ int32_t BaseDLL::setChunk(void* data, int32_t byteSize, bool isPreset)
     return 0;
 }
 
-bool BaseDLL::ReadExternalState(const void* data, int32_t size)
+bool Engine::ReadExternalState(const void* data, int32_t size)
 {
     DoTrace("BaseDLL::ReadExternalState() inData = %p, inDataSizeBytes = %d", data, size);
     if (!data) {
         return false;
     }
+    std::lock_guard loader(LoaderLock);
     bool result = false;
     if (static_cast<size_t>(size) == kLegacyStateSize) {
         DoTrace("BaseDLL::ReadExternalState() loading from v1");
@@ -59,13 +67,16 @@ bool BaseDLL::ReadExternalState(const void* data, int32_t size)
         }
         StateGuardLock lock(Guard);
         std::memcpy(static_cast<void*>(&ExternalState), incoming.get(), kStateSize);
+        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+        ShuffleStale.store(false, std::memory_order_relaxed);
         result = true;
     }
     return result;
 }
 
-void BaseDLL::LoadCurrentExternalState()
+void Engine::LoadCurrentExternalState()
 {
+    std::lock_guard loader(LoaderLock);
     DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.InLevel = %f", ExternalState.InLevel);
     DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.getPattern().ShuffleAmount = %f",
             ExternalState.getPattern().ShuffleAmount);
@@ -79,21 +90,15 @@ void BaseDLL::LoadCurrentExternalState()
         LoadSoundWavs(s);
     }
     DoTrace("BaseDLL::LoadCurrentExternalState() setting changed");
-    {
-        StateGuardLock lock(Guard);
-        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
-    }
     // Raised last, once the state is complete: the audio thread takes it with one exchange.
     std::atomic_ref<bool>(ExternalState.MIDIMap.Changed).store(true, std::memory_order_release);
-    if (Editor) {
-        Editor->AllExternalDataChanged();
-    }
+    Notifications.StateReplaced();
     DoTrace("BaseDLL::LoadCurrentExternalState() InternalState.MIDIMap.CurrentMidiEvent = %d",
             InternalState.MIDIMap.CurrentMidiEvent);
     DoTrace("BaseDLL::LoadCurrentExternalState() done");
 }
 
-void BaseDLL::LoadSoundWavs(int s)
+void Engine::LoadSoundWavs(int s)
 {
     SoundData_v2& sound = ExternalState.Sounds[s];
     for (int o = 0; o < 2; ++o) {
@@ -101,25 +106,24 @@ void BaseDLL::LoadSoundWavs(int s)
             continue;
         }
         Wav& slot = InternalState.Sounds[s].Wavs[o];
-        if (Editor) {
-            Editor->BrowseWav(slot, sound.WavFile[o]);
+        if (WavLocator* locator = Locator.load(std::memory_order_acquire)) {
+            locator->BrowseWav(slot, sound.WavFile[o]);
         } else {
             slot.Load(sound.WavFile[o]);
         }
     }
 }
 
-void BaseDLL::ShowError(const char* text)
+void Engine::ShowError(const char* text)
 {
     DoTrace("BaseDLL::ShowError() %s", text);
-    if (Editor) {
-        Editor->ShowError(text);
-    }
+    Notifications.ErrorShown(text);
 }
 
-void BaseDLL::LoadSoundData(const char* path)
+void Engine::LoadSoundData(const char* path)
 {
     TraceScope scope("LoadSoundData");
+    std::lock_guard loader(LoaderLock);
     FILE* file = std::fopen(path, "rb");
     if (!file) {
         ShowError("Error opening sound parameters");
@@ -145,14 +149,13 @@ void BaseDLL::LoadSoundData(const char* path)
         std::memcpy(static_cast<void*>(&ExternalState.Sounds[s]), &incoming, kSoundSize);
     }
     LoadSoundWavs(s);
-    if (Editor) {
-        Editor->AllExternalDataChanged();
-    }
+    Notifications.StateReplaced();
 }
 
-void BaseDLL::SaveSoundData(const char* path)
+void Engine::SaveSoundData(const char* path)
 {
     TraceScope scope("SaveSoundData");
+    std::lock_guard loader(LoaderLock);
     const int s = ExternalState.SelectedSound;
     if (s < 0 || s >= kNumSounds) {
         return;
@@ -165,4 +168,45 @@ void BaseDLL::SaveSoundData(const char* path)
     } else if (saved == SaveResult::CannotWrite) {
         ShowError("Error saving sound parameters");
     }
+}
+
+bool Engine::LoadMidiMap(const char* path)
+{
+    std::lock_guard loader(LoaderLock);
+    // Read into a copy, so that the audio thread never compiles a half-read map.
+    ExternalMIDIMap_v2 incoming = ExternalState.MIDIMap;
+    if (!LoadMidiMapFile(incoming, path)) {
+        return false;
+    }
+    {
+        StateGuardLock lock(Guard);
+        ExternalState.MIDIMap = incoming;
+    }
+    ExternalState.MIDIMap.MarkChanged();
+    return true;
+}
+
+bool Engine::SaveMidiMap(const char* path)
+{
+    std::lock_guard loader(LoaderLock);
+    return SaveMidiMapFile(ExternalState.MIDIMap, path);
+}
+
+const char* Engine::ImportLegacyPatch(const char* path)
+{
+    std::vector<uint8_t> chunk;
+    const char* failure = ReadLegacyPatch(path, chunk);
+    if (!failure) {
+        setChunk(chunk.data(), static_cast<int32_t>(chunk.size()), false);
+    }
+    return failure;
+}
+
+bool Engine::LoadWav(int s, int o, const char* path, const char** failure)
+{
+    if (s < 0 || s >= kNumSounds || o < 0 || o > 1) {
+        return false;
+    }
+    std::lock_guard loader(LoaderLock);
+    return InternalState.Sounds[s].Wavs[o].Load(path, failure);
 }

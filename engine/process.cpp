@@ -4,57 +4,64 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/base_dll.h"
+#include "engine/engine.h"
 #include "engine/denormals.h"
 #include "engine/dsp_util.h"
-#include "engine/trace.h"
+#include "platform/trace.h"
+#include "state/relaxed.h"
 
 namespace {
 
-constexpr int32_t kHostTimeFlags = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;
+constexpr uint32_t kHostTimeFields = Transport::kPosition | Transport::kTempo | Transport::kTimeSignature;
 constexpr const char* kHostSyncError = "Host syncronisation is not supported\nby this host application!";
 
-// While a loader replaces the state the block carries the input alone.
-void PassDry(float** inputs, float** outputs, int32_t frames, int32_t lastInput)
+// While a loader replaces the state the block carries what a sample without voices carries: the
+// input's share of the blend. DryWet is a single field, readable while the rest is being replaced.
+void PassDry(float** inputs, float** outputs, int32_t frames, int32_t lastInput, float dryWet)
 {
     for (int32_t i = 0; i < frames; ++i) {
         const float left = inputs[0][i];
         const float right = inputs[lastInput][i];
-        outputs[0][i] = left;
-        outputs[1][i] = right;
+        outputs[0][i] = left * (1.0f - dryWet);
+        outputs[1][i] = right * (1.0f - dryWet);
     }
 }
 
 }  // namespace
 
-void BaseDLL::processReplacing(float** inputs, float** outputs, int32_t frames)
+void Engine::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
     MarkAudioThread();
     DenormalScope denormals;
-    if (!IsResumed) {
+    if (!IsResumed()) {
         resume();
     }
     if (!Guard.TryEnterAudio()) {
-        PassDry(inputs, outputs, frames, NumInputs - 1);
+        PassDry(inputs, outputs, frames, NumInputs - 1, Relaxed(ExternalState.DryWet));
+        InternalState.MIDIMap.KeepForNextBlock();
         return;
     }
     process(inputs, outputs, frames);
     Guard.LeaveAudio();
 }
 
-void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
+void Engine::process(float** inputs, float** outputs, int32_t frames)
 {
+    if (ShuffleStale.exchange(false, std::memory_order_acquire)) {
+        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+    }
     const PatternData_v2& blockPattern = ExternalState.getPattern();
     const int length = blockPattern.Length();
     bool anySolo = false;
     for (const SoundData_v2& sound : ExternalState.Sounds) {
-        anySolo = anySolo || sound.Solo;
+        anySolo = anySolo || Relaxed(sound.Solo);
     }
+    sampleRate = SampleRate.load(std::memory_order_relaxed);
     InverseRate = 1.0f / sampleRate;
     DeclickSpan = 0.01f * sampleRate;
     InverseDeclickSpan = 1.0f / DeclickSpan;
     TakeMIDIMapChanges();
-    if (ExternalState.Sequencer.HostSync) {
+    if (Relaxed(ExternalState.Sequencer.HostSync)) {
         SyncToHost(blockPattern);
     }
 
@@ -72,8 +79,8 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
     int current = InternalState.CurrentStep;  // only this callback writes it
     const InternalMIDIMap& midi = InternalState.MIDIMap;
     // The blend, taken once: within a block only MIDI changes it.
-    float dryWet = ExternalState.DryWet;
-    float wet = dryWet * ExternalState.OutLevel;
+    float dryWet = Relaxed(ExternalState.DryWet);
+    float wet = dryWet * Relaxed(ExternalState.OutLevel);
     for (int32_t i = 0; i < frames;) {
         // Most samples have no queued event left: the call is skipped for them. Parameters it
         // changes reach voices already taken.
@@ -84,15 +91,17 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
                 if (VoicesTaken) {
                     Voices.Sound.Load(ExternalState);
                 }
-                dryWet = ExternalState.DryWet;
-                wet = dryWet * ExternalState.OutLevel;
+                dryWet = Relaxed(ExternalState.DryWet);
+                wet = dryWet * Relaxed(ExternalState.OutLevel);
             }
         }
         const PatternData_v2& pattern = ExternalState.getPattern();
         // Measured from the block start, in double precision, so the tempo is the same at any block size.
-        if (ExternalState.Sequencer.BPM != speedBPM || pattern.StepsPerBeat != speedStepsPerBeat) {
-            speedBPM = ExternalState.Sequencer.BPM;
-            speedStepsPerBeat = pattern.StepsPerBeat;
+        const float bpm = Relaxed(ExternalState.Sequencer.BPM);
+        const int stepsPerBeat = Relaxed(pattern.StepsPerBeat);
+        if (bpm != speedBPM || stepsPerBeat != speedStepsPerBeat) {
+            speedBPM = bpm;
+            speedStepsPerBeat = stepsPerBeat;
             stepsPerSample = static_cast<double>(speedBPM) * speedStepsPerBeat / minuteSamples;
         }
         const bool entered = StepEntered(current, p, length);
@@ -105,7 +114,7 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
             if (entered) {
                 for (int s = 0; s < kNumSounds; ++s) {
                     const SoundData_v2& sound = ExternalState.Sounds[s];
-                    if (pattern.Steps[s][step] && !sound.Mute && (sound.Solo || !anySolo)) {
+                    if (Relaxed(pattern.Steps[s][step]) && !Relaxed(sound.Mute) && (Relaxed(sound.Solo) || !anySolo)) {
                         TriggerLane(s, step);
                     }
                 }
@@ -118,7 +127,7 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
             // MIDI event is due or the block ends, only the voices change.
             count = frames - i;
             if (midi.CurrentMidiEvent < midi.NumEvents) {
-                count = MYMIN(count, midi.Events[midi.CurrentMidiEvent].deltaFrames - i);
+                count = MYMIN(count, midi.Events[midi.CurrentMidiEvent].frame - i);
             }
             for (int s = 0; s < kNumLanes; ++s) {
                 if (sounding[s]) {
@@ -155,13 +164,13 @@ void BaseDLL::process(float** inputs, float** outputs, int32_t frames)
 
 // The step clock: the next step's shuffled start is reached, or the position wrapped back. The
 // table is read unclamped: current is at least -1, so current + 1 lies in 0..length - 1 where it is read.
-bool BaseDLL::StepEntered(int current, double p, int length) const
+bool Engine::StepEntered(int current, double p, int length) const
 {
     return (current < length - 1 && p >= InternalState.ShuffleLookup[current + 1]) || static_cast<double>(current) > p;
 }
 
 // The position at the start of sample i of the block, in steps.
-double BaseDLL::ClockAt(int32_t i, double stepsPerSample, int length) const
+double Engine::ClockAt(int32_t i, double stepsPerSample, int length) const
 {
     if (i == 0) {
         return InternalState.Position;
@@ -170,7 +179,7 @@ double BaseDLL::ClockAt(int32_t i, double stepsPerSample, int length) const
     return p > length ? p - length : p;
 }
 
-void BaseDLL::TakeVoices()
+void Engine::TakeVoices()
 {
     if (!VoicesTaken) {
         Voices.Load(ExternalState, InternalState);
@@ -178,7 +187,7 @@ void BaseDLL::TakeVoices()
     }
 }
 
-void BaseDLL::HandBackVoices()
+void Engine::HandBackVoices()
 {
     if (VoicesTaken) {
         Voices.Store(InternalState);
@@ -186,7 +195,7 @@ void BaseDLL::HandBackVoices()
     }
 }
 
-void BaseDLL::TriggerLane(int s, int step)
+void Engine::TriggerLane(int s, int step)
 {
     InternalSoundData& voice = InternalState.Sounds[s];
     Voices.StoreVoice(s, voice);
@@ -194,7 +203,7 @@ void BaseDLL::TriggerLane(int s, int step)
     Voices.LoadVoice(s, ExternalState.Sounds[s], voice);
 }
 
-void BaseDLL::EndNotes(LaneMask ended)
+void Engine::EndNotes(LaneMask ended)
 {
     for (int s = 0; s < kNumSounds; ++s) {
         if (ended[s]) {
@@ -206,43 +215,45 @@ void BaseDLL::EndNotes(LaneMask ended)
     }
 }
 
-void BaseDLL::TakeMIDIMapChanges()
+void Engine::TakeMIDIMapChanges()
 {
+    InternalMIDIMap& map = InternalState.MIDIMap;
     std::atomic_ref<bool> changed(ExternalState.MIDIMap.Changed);
     if (changed.load(std::memory_order_relaxed) && changed.exchange(false, std::memory_order_acquire)) {
-        ExternalState.MIDIMap.CompileInternalMap(&InternalState.MIDIMap);
+        // A compile empties the block's queue, except for events a block that could not run
+        // handed on: the load that held that block is what changed the map.
+        const int32_t queued = map.NumEvents;
+        ExternalState.MIDIMap.CompileInternalMap(&map);
+        if (map.KeptForNextBlock) {
+            map.NumEvents = queued;
+        }
     }
+    map.KeptForNextBlock = false;
 }
 
-void BaseDLL::SyncToHost(const PatternData_v2& pattern)
+void Engine::SyncToHost(const PatternData_v2& pattern)
 {
-    const VstTimeInfo* time = getTimeInfo(kHostTimeFlags);
-    if (!time || (time->flags & kHostTimeFlags) == 0) {
-        ExternalState.Sequencer.HostSync = false;
-        if (Editor) {
-            Editor->HostSyncChanged();
-            if (SuppressHostSyncError) {
-                SuppressHostSyncError = false;
-            } else {
-                Editor->PostError(kHostSyncError);
-            }
+    const Transport* time = HostTransport.ReadTransport();
+    if (!time || (time->valid & kHostTimeFields) == 0) {
+        SetRelaxed(ExternalState.Sequencer.HostSync, false);
+        Notifications.HostSyncChanged();
+        if (SuppressHostSyncError.exchange(false, std::memory_order_relaxed) == false) {
+            Notifications.ErrorPosted(kHostSyncError);
         }
         return;
     }
     // A tempo or position that is not a number keeps what is in force.
     if (std::isfinite(time->tempo)) {
         const float tempo = static_cast<float>(std::clamp(time->tempo, 30.0, 250.0));
-        if (tempo != ExternalState.Sequencer.BPM) {
-            ExternalState.Sequencer.BPM = tempo;
-            if (Editor) {
-                Editor->BPMChanged();
-            }
+        if (tempo != Relaxed(ExternalState.Sequencer.BPM)) {
+            SetRelaxed(ExternalState.Sequencer.BPM, tempo);
+            Notifications.TempoChanged();
         }
     }
-    if (std::isfinite(time->ppqPos)) {
+    if (std::isfinite(time->position)) {
         // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
         const double beats = pattern.Beats;
-        double beat = time->ppqPos - beats * std::floor(time->ppqPos / beats);
+        double beat = time->position - beats * std::floor(time->position / beats);
         if (!(beat >= 0.0 && beat < beats)) {
             beat = 0.0;
         }
@@ -250,7 +261,7 @@ void BaseDLL::SyncToHost(const PatternData_v2& pattern)
     }
 }
 
-void BaseDLL::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step)
+void Engine::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step)
 {
     if (voice.Remaining > 0) {
         voice.DeclickCount = static_cast<int32_t>(0.01f * sampleRate);
@@ -261,6 +272,6 @@ void BaseDLL::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, 
     voice.StopNote();
     voice.TriggerStep = step;
     voice.NoteLength =
-        static_cast<int32_t>(static_cast<float>(sound.Length) * 0.06f * sampleRate / ExternalState.Sequencer.BPM) + 1;
+        SaturatedSamples(static_cast<float>(sound.Length) * 0.06f * sampleRate / Relaxed(ExternalState.Sequencer.BPM)) + 1;
     voice.Remaining = voice.NoteLength;
 }

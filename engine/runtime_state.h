@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "engine/dsp_util.h"
-#include "engine/state.h"
+#include "state/state.h"
 #include "engine/wav.h"
-#include "midi/internal_midi_map.h"
+#include "state/internal_midi_map.h"
 
 constexpr int kFeedbackBufferSize = 88200;
 constexpr int kCombBufferSize = 8192;

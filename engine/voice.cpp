@@ -5,7 +5,7 @@
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <cmath>
 
-#include "engine/base_dll.h"
+#include "engine/engine.h"
 #include "engine/dsp_util.h"
 #include "engine/lane_math.h"
 
@@ -57,7 +57,7 @@ float VoiceInput(float sample)
 
 }  // namespace
 
-VOICE_RENDERER void BaseDLL::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count,
+VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count,
                                        LaneMask sounding, float dryWet, float wet)
 {
     VoiceLanes& voices = Voices;
@@ -138,7 +138,7 @@ VOICE_RENDERER void BaseDLL::RenderRun(float** inputs, float** outputs, int32_t 
     }
 }
 
-void BaseDLL::UpdateEnvelopeStates(LaneMask sounding)
+void Engine::UpdateEnvelopeStates(LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const Lanes t = 1.0f - ToFloat(voices.Remaining) / ToFloat(voices.NoteLength);
@@ -170,7 +170,7 @@ void BaseDLL::UpdateEnvelopeStates(LaneMask sounding)
     }
 }
 
-void BaseDLL::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
+void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                                 LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
@@ -192,7 +192,7 @@ void BaseDLL::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float*
     }
 }
 
-void BaseDLL::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
+void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
 {
     const SoundLanes& sound = Voices.Sound;
     const IntLanes slot = Voices.CombPos;
@@ -208,7 +208,7 @@ void BaseDLL::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask so
     }
 }
 
-void BaseDLL::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -238,7 +238,7 @@ void BaseDLL::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, La
     }
 }
 
-Lanes BaseDLL::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;

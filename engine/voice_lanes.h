@@ -5,7 +5,7 @@
 
 #include "engine/lanes.h"
 #include "engine/runtime_state.h"
-#include "engine/state.h"
+#include "state/state.h"
 
 // One envelope of the four voices, with the breakpoints of each lane's current segment at hand.
 struct EnvelopeLanes {

@@ -5,10 +5,10 @@
 #include <charconv>
 #include <filesystem>
 
-#include "engine/state.h"
 #include "host/input_file.h"
 #include "presets/presets.h"
-#include "vst/aeffect.h"
+#include "state/program_file_format.h"
+#include "state/state.h"
 
 namespace {
 

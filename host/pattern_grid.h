@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
+#include "state/state.h"
 
 struct PatternGrid {
     std::string name;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vst/aeffect.h"
+#include "state/program_file_format.h"
 
 namespace {
 

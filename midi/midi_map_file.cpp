@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/state_sanitize.h"
 #include "platform/atomic_file.h"
+#include "state/state_sanitize.h"
 
 static_assert(std::endian::native == std::endian::little, "map files are little-endian memory images");
 

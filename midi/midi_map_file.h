@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "midi/midi_map.h"
+#include "state/midi_map.h"
 
 constexpr size_t kMidiMapFileSize = sizeof(ExternalMIDIMap_v2);
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/legacy_state.h"
+#include "state/legacy_state.h"
 
 namespace {
 

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <vector>
 
-#include "engine/base_dll.h"
-#include "engine/legacy_state.h"
-#include "engine/trace.h"
-#include "vst/aeffect.h"
+#include "state/legacy_state.h"
+#include "platform/trace.h"
+#include "state/program_file_format.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ int32_t BigEndianAt(const uint8_t* bytes, size_t offset)
 
 // Checks in the order that decides which message a file failing several checks shows. A file
 // that ends before its header or its declared chunk is complete counts as no valid patch file.
-const char* ReadPatch(FILE* file, std::unique_ptr<uint8_t[]>& chunk, int32_t& chunkSize)
+const char* ReadPatch(FILE* file, std::vector<uint8_t>& chunk)
 {
     uint8_t header[fxp::kHeaderSize];
     if (std::fread(header, 1, sizeof header, file) != sizeof header) {
@@ -37,12 +36,12 @@ const char* ReadPatch(FILE* file, std::unique_ptr<uint8_t[]>& chunk, int32_t& ch
     if (BigEndianAt(header, 16) != FourCharCode("Tlvn")) {
         return kNotOurs;
     }
-    chunkSize = BigEndianAt(header, fxp::kChunkSizeOffset);
+    const int32_t chunkSize = BigEndianAt(header, fxp::kChunkSizeOffset);
     if (static_cast<size_t>(chunkSize) != kLegacyStateSize && static_cast<size_t>(chunkSize) != kStateSize) {
         return kNotOurs;
     }
-    chunk = std::make_unique<uint8_t[]>(static_cast<size_t>(chunkSize));
-    if (std::fread(chunk.get(), 1, static_cast<size_t>(chunkSize), file) != static_cast<size_t>(chunkSize)) {
+    chunk.resize(static_cast<size_t>(chunkSize));
+    if (std::fread(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
         return kNotAPatch;
     }
     return nullptr;
@@ -50,7 +49,7 @@ const char* ReadPatch(FILE* file, std::unique_ptr<uint8_t[]>& chunk, int32_t& ch
 
 }  // namespace
 
-const char* ImportLegacyPatch(BaseDLL& plugin, const char* path)
+const char* ReadLegacyPatch(const char* path, std::vector<uint8_t>& chunk)
 {
     TraceScope scope("importLegacyPatch");
     FILE* file = std::fopen(path, "rb");
@@ -58,14 +57,11 @@ const char* ImportLegacyPatch(BaseDLL& plugin, const char* path)
         DoTrace("importLegacyPatch() %s", kCannotOpen);
         return kCannotOpen;
     }
-    std::unique_ptr<uint8_t[]> chunk;
-    int32_t chunkSize = 0;
-    const char* failure = ReadPatch(file, chunk, chunkSize);
+    const char* failure = ReadPatch(file, chunk);
     std::fclose(file);
     if (failure) {
         DoTrace("importLegacyPatch() %s", failure);
         return failure;
     }
-    plugin.setChunk(chunk.get(), chunkSize, false);
     return nullptr;
 }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/state.h"
-#include "engine/trace.h"
+#include "state/state.h"
+#include "platform/trace.h"
 #include "platform/folders.h"
-#include "vst/aeffect.h"
+#include "state/program_file_format.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // Written from the interface's published facts; every offset is checked below.
 #pragma once
 
+#include "platform/four_char_code.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,13 +18,6 @@ using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, doub
 using AEffectSetParameterProc = void (*)(AEffect* effect, int32_t index, float value);
 using AEffectGetParameterProc = float (*)(AEffect* effect, int32_t index);
 
-constexpr int32_t FourCharCode(const char (&code)[5])
-{
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
-}
 
 constexpr int32_t kEffectMagic = FourCharCode("VstP");
 
@@ -223,18 +218,6 @@ struct VstKeyCode {
     uint8_t modifier;
 };
 
-// VST program file (.fxp) header: all integers big-endian.
-namespace fxp {
-constexpr int32_t kChunkMagic = FourCharCode("CcnK");
-constexpr int32_t kOpaqueProgramMagic = FourCharCode("FPCh");
-constexpr int32_t kParameterProgramMagic = FourCharCode("FxCk");
-constexpr int32_t kOpaqueBankMagic = FourCharCode("FBCh");
-constexpr int32_t kParameterBankMagic = FourCharCode("FxBk");
-constexpr size_t kHeaderSize = 60;
-constexpr size_t kProgramNameOffset = 28;
-constexpr size_t kProgramNameSize = 28;
-constexpr size_t kChunkSizeOffset = 56;
-}  // namespace fxp
 
 static_assert(sizeof(void*) == 8 && sizeof(intptr_t) == 8, "the interface is laid out for LP64");
 static_assert(sizeof(AEffect) == 192);

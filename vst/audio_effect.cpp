@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/number_text.h"
 #include "vst/aeff_editor.h"
 
 namespace {
@@ -260,32 +261,12 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
 
 void AudioEffect::float2string(float value, char* text, int32_t maxLen)
 {
-    double v = value;
-    if (!std::isfinite(v) || v > 99999999.0 || v < -9999999.0) {
-        return;
-    }
-    const bool negative = v < 0;
-    const double magnitude = std::fabs(v);
-    const double whole = std::floor(magnitude);
-
-    char digits[32];
-    int length = std::snprintf(digits, sizeof digits, "%s%.0f.", negative ? "-" : "", whole);
-    const int fractionDigits = maxLen - length;
-    if (fractionDigits > 0) {
-        const double fraction = std::floor((magnitude - whole) * std::pow(10.0, fractionDigits));
-        std::snprintf(digits + length, sizeof digits - static_cast<size_t>(length), "%0*.0f", fractionDigits,
-                      fraction);
-    }
-    copyText(text, digits, static_cast<size_t>(maxLen) + 1);
+    FloatToText(value, text, maxLen);
 }
 
 void AudioEffect::dB2string(float value, char* text, int32_t maxLen)
 {
-    if (value <= 0.0f) {
-        copyText(text, "-oo", static_cast<size_t>(maxLen) + 1);
-        return;
-    }
-    float2string(static_cast<float>(20.0 * std::log10(static_cast<double>(value))), text, maxLen);
+    DecibelsToText(value, text, maxLen);
 }
 
 void AudioEffectX::resume()

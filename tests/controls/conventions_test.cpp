@@ -45,7 +45,7 @@ std::vector<ControlCase> controlCases()
          HELP_LEVELS, 0, kMapOnly, {5, 5}},
         {"LevelSlider",
          [](CRect& r, ContextMenu* m, IControlListener* l, CFrame&) { return new LevelSlider(r, l, 8, 2, true, m); },
-         HELP_MIXER_LEVEL, 28, kBoth, {5, 5}},
+         HELP_MIXER_LEVEL, 17, kBoth, {5, 5}},  // the level of sound record 2
         {"MixSlider",
          [](CRect& r, ContextMenu* m, IControlListener* l, CFrame& f) { return new MixSlider(r, l, 0, f, m); },
          HELP_LEVELS, 1, kMapOnly, {5, 5}},

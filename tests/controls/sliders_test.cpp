@@ -117,7 +117,7 @@ TEST_F(SliderTest, RightPressOpensTheMenuAndTheReleaseStillEndsNothing)
     level->setValue(0.25f);
     input->press(38, 50, kRButton);
     EXPECT_EQ(openMenu(), (std::vector<std::string>{"Map MIDI control", "-", "Sound..."}));
-    EXPECT_EQ(menu->ParamIndex, 17);
+    EXPECT_EQ(menu->ParamIndex, 28);  // the level of sound record 1
     input->release(38, 50, kRButton);
     EXPECT_EQ(level->getValue(), 0.25f);
     EXPECT_TRUE(editor.events.empty());

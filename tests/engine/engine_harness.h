@@ -6,23 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "tests/support/recording_editor.h"
+#include "vst/base_dll.h"
 
-// Counts what the engine tells its editor.
-struct EditorCalls : EditorNotifications {
-    int bpmChanged = 0;
-    int hostSyncChanged = 0;
-    std::vector<std::string> errors;
-
-    void AllExternalDataChanged() override {}
-    void setParameter(int, float) override {}
-    void BPMChanged() override { ++bpmChanged; }
-    void HostSyncChanged() override { ++hostSyncChanged; }
-    void PostError(const char* text) override { errors.push_back(text); }
-    void NotifyMIDIAutomate(int) override {}
-    void ShowError(const char*) override {}
-    void BrowseWav(Wav&, char*) override {}
-};
 
 class EngineHarness {
 public:
@@ -42,8 +28,8 @@ public:
     }
 
     BaseDLL& Plugin() { return *plugin; }
-    ExternalStateData_v2& State() { return *plugin->GetExternalState(); }
-    InternalStateData& Voices() { return *plugin->GetInternalState(); }
+    ExternalStateData_v2& State() { return *plugin->GetEngine().GetExternalState(); }
+    InternalStateData& Voices() { return *plugin->GetEngine().GetInternalState(); }
     SoundData_v2& Sound(int s) { return State().Sounds[s]; }
 
     // Sets the current pattern's shape and rebuilds its shuffle lookup.

@@ -17,15 +17,15 @@ protected:
     void SetUp() override
     {
         engine = std::make_unique<EngineHarness>(16384.0f);
-        engine->plugin->SetEditorNotifications(&editor);
+        editor.Attach(engine->plugin->GetEngine());
         engine->State().Sequencer.HostSync = true;
         engine->Shape(4, 4);
         engine->time.flags = kTimeFlags;
         engine->time.tempo = 240.0;
     }
-    void TearDown() override { engine->plugin->SetEditorNotifications(nullptr); }
+    void TearDown() override { editor.Detach(); }
 
-    EditorCalls editor;
+    RecordingEditor editor;
     std::unique_ptr<EngineHarness> engine;
 };
 
@@ -36,15 +36,18 @@ TEST_F(HostSync, PositionAndTempoFollowTheHost)
     engine->time.ppqPos = 5.5;  // bar 2, beat 1.5: step 6 of the pattern
     engine->Run(1);
     EXPECT_EQ(engine->State().Sequencer.BPM, 240.0f);
-    EXPECT_EQ(editor.bpmChanged, 1);
+    editor.Deliver();
+    EXPECT_EQ(editor.tempoChanges, 1);
     EXPECT_DOUBLE_EQ(engine->Voices().Position, 6.0 + 1.0 / 1024);
     engine->time.ppqPos = 2.0;
     engine->Run(1);
     EXPECT_DOUBLE_EQ(engine->Voices().Position, 8.0 + 1.0 / 1024);
-    EXPECT_EQ(editor.bpmChanged, 1);
+    editor.Deliver();
+    EXPECT_EQ(editor.tempoChanges, 1);
     EXPECT_EQ(engine->timeRequests, 2);
     EXPECT_TRUE(engine->State().Sequencer.HostSync);
-    EXPECT_TRUE(editor.errors.empty());
+    editor.Deliver();
+    EXPECT_TRUE(editor.postedErrors.empty());
 }
 
 TEST_F(HostSync, TempoIsLimitedAndANumberIsRequired)
@@ -96,7 +99,9 @@ TEST_F(HostSync, PreRollStaysOnTheBeatGrid)
 TEST_F(HostSync, LostSyncSwitchesOffOnceWithOneError)
 {
     for (bool givesTime : {false, true}) {
-        editor = EditorCalls();
+        editor.Deliver();
+        editor.tempoChanges = editor.hostSyncChanges = 0;
+        editor.postedErrors.clear();
         engine->State().Sequencer.HostSync = true;
         engine->State().Sequencer.BPM = 133.0f;
         engine->givesTime = givesTime;
@@ -104,21 +109,23 @@ TEST_F(HostSync, LostSyncSwitchesOffOnceWithOneError)
         const int requests = engine->timeRequests;
         engine->Run(512);
         EXPECT_FALSE(engine->State().Sequencer.HostSync);
-        EXPECT_EQ(editor.hostSyncChanged, 1);
-        ASSERT_EQ(editor.errors.size(), 1u);
-        EXPECT_EQ(editor.errors[0], kSyncError);
+        editor.Deliver();
+        EXPECT_EQ(editor.hostSyncChanges, 1);
+        ASSERT_EQ(editor.postedErrors.size(), 1u);
+        EXPECT_EQ(editor.postedErrors[0], kSyncError);
         engine->Run(512);
         engine->Run(512);
         EXPECT_EQ(engine->timeRequests, requests + 1);
-        EXPECT_EQ(editor.hostSyncChanged, 1);
-        EXPECT_EQ(editor.errors.size(), 1u);
+        editor.Deliver();
+        EXPECT_EQ(editor.hostSyncChanges, 1);
+        EXPECT_EQ(editor.postedErrors.size(), 1u);
         EXPECT_EQ(engine->State().Sequencer.BPM, 133.0f);
     }
 }
 
 TEST_F(HostSync, WithoutAnEditorSyncStillSwitchesOff)
 {
-    engine->plugin->SetEditorNotifications(nullptr);
+    editor.Detach();
     engine->givesTime = false;
     engine->Run(64);
     EXPECT_FALSE(engine->State().Sequencer.HostSync);

@@ -235,7 +235,7 @@ TEST(Sequencer, NonFiniteInputNeverReachesTheVoices)
     }
 }
 
-TEST(Sequencer, ABlockDuringAStateReplacementPlaysTheDryInput)
+TEST(Sequencer, ABlockDuringAStateReplacementPlaysTheDryBlend)
 {
     EngineHarness engine;
     MakeEveryVoiceSound(engine.State());
@@ -244,11 +244,13 @@ TEST(Sequencer, ABlockDuringAStateReplacementPlaysTheDryInput)
     const int remaining = engine.Voices().Sounds[0].Remaining;
     const double position = engine.Voices().Position;
 
-    engine.plugin->GetStateGuard().Lock();
-    const EngineHarness::Output out = engine.Run(64, 64, std::vector<float>(64, 0.3f), std::vector<float>(64, 0.6f));
-    engine.plugin->GetStateGuard().Unlock();
-    EXPECT_EQ(out.left, std::vector<float>(64, 0.3f));
-    EXPECT_EQ(out.right, std::vector<float>(64, 0.6f));
+    engine.State().DryWet = 0.25f;
+    engine.plugin->GetEngine().GetStateGuard().Lock();
+    const EngineHarness::Output out = engine.Run(64, 64, std::vector<float>(64, 0.4f), std::vector<float>(64, 0.8f));
+    engine.plugin->GetEngine().GetStateGuard().Unlock();
+    // The dry blend, as a sample without voices gives it.
+    EXPECT_EQ(out.left, std::vector<float>(64, 0.4f * 0.75f));
+    EXPECT_EQ(out.right, std::vector<float>(64, 0.8f * 0.75f));
     EXPECT_EQ(engine.Voices().Sounds[0].Remaining, remaining);
     EXPECT_EQ(engine.Voices().Position, position);
 

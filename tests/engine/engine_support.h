@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
+#include "state/state.h"
 
 // Every step of the current pattern set for all four sounds, notes as long as they get, with the
 // feedback memory, comb, filter, compressor and both oscillators (noise and square) in use.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/base_dll.h"
+#include "vst/base_dll.h"
 #include "tests/support/recording_editor.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class Parameters : public ::testing::Test {
 protected:
     BaseDLL plugin{nullptr};
-    ExternalStateData_v2& state = *plugin.GetExternalState();
+    ExternalStateData_v2& state = *plugin.GetEngine().GetExternalState();
 
     std::string Name(int index)
     {
@@ -36,6 +36,15 @@ protected:
     }
     // Sound parameters act on the state's sounds in reverse: the user's sound 1 is record 3.
     SoundData_v2& UserSound(int n) { return state.Sounds[4 - n]; }
+    // One sample through the audio callback, where derived tables are rebuilt.
+    void Block()
+    {
+        float silence[1] = {0.0f};
+        float out[2][1];
+        float* inputs[2] = {silence, silence};
+        float* outputs[2] = {out[0], out[1]};
+        plugin.processReplacing(inputs, outputs, 1);
+    }
 };
 
 std::string DecibelText(float value)
@@ -215,14 +224,16 @@ TEST_F(Parameters, ShuffleTypeKeepsTheHostValueAcrossPatternChanges)
 
 TEST_F(Parameters, ShuffleAndPatternChangesRegenerateTheLookup)
 {
-    const InternalStateData& runtime = *plugin.GetInternalState();
+    const InternalStateData& runtime = *plugin.GetEngine().GetInternalState();
     plugin.setParameter(4, 1.0f);  // by step, the default: every odd step half a step late
+    Block();
     EXPECT_FLOAT_EQ(state.getPattern().ShuffleAmount, 1.0f);
     EXPECT_FLOAT_EQ(plugin.getParameter(4), 1.0f);
     EXPECT_FLOAT_EQ(runtime.ShuffleLookup[1], 1.5f);
     EXPECT_FLOAT_EQ(runtime.ShuffleLookup[2], 2.0f);
 
     plugin.setParameter(3, 0.0f);  // by beat: the later steps of a beat squeezed to its end
+    Block();
     EXPECT_FLOAT_EQ(runtime.ShuffleLookup[1], 2.5f);
     EXPECT_FLOAT_EQ(runtime.ShuffleLookup[3], 3.5f);
 
@@ -231,7 +242,8 @@ TEST_F(Parameters, ShuffleAndPatternChangesRegenerateTheLookup)
     other.StepsPerBeat = 2;
     other.ShuffleType = 1;
     other.ShuffleAmount = 0.0f;
-    plugin.SetPattern(7.0f / 31.0f);
+    plugin.GetEngine().SetPattern(7.0f / 31.0f);
+    Block();
     EXPECT_EQ(state.CurrentPattern, 7);
     EXPECT_FLOAT_EQ(runtime.ShuffleLookup[1], 1.0f);
     EXPECT_FLOAT_EQ(runtime.ShuffleLookup[3], 3.0f);
@@ -279,7 +291,7 @@ TEST_F(Parameters, OutOfRangeValuesAreBroughtIntoRange)
 TEST_F(Parameters, IndexesOutsideTheTableChangeNothing)
 {
     RecordingEditor editor;
-    plugin.SetEditorNotifications(&editor);
+    editor.Attach(plugin.GetEngine());
     ExternalStateData_v2 before;
     std::memcpy(static_cast<void*>(&before), &state, sizeof state);
     for (int index : {-1, 50, 51, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
@@ -290,6 +302,7 @@ TEST_F(Parameters, IndexesOutsideTheTableChangeNothing)
         EXPECT_EQ(Label(index), "");
     }
     EXPECT_EQ(std::memcmp(&before, &state, sizeof state), 0);
+    editor.Deliver();
     EXPECT_TRUE(editor.parameters.empty());
 }
 
@@ -305,8 +318,9 @@ TEST_F(Parameters, TheEditorLearnsOfEachChangeAfterTheStateHoldsIt)
         }
     } editor;
     editor.plugin = &plugin;
-    plugin.SetEditorNotifications(&editor);
+    editor.Attach(plugin.GetEngine());
     plugin.setParameter(6, 0.42f);
+    editor.Deliver();
     ASSERT_EQ(editor.parameters.size(), 1u);
     EXPECT_EQ(editor.parameters[0].index, 6);
     EXPECT_FLOAT_EQ(editor.parameters[0].value, 0.42f);

@@ -12,7 +12,7 @@ Bytes ChunkOf(BaseDLL& plugin)
 {
     void* data = nullptr;
     const int32_t size = plugin.getChunk(&data, false);
-    EXPECT_EQ(data, plugin.GetExternalState());
+    EXPECT_EQ(data, plugin.GetEngine().GetExternalState());
     return BytesOf(data, static_cast<size_t>(size));
 }
 
@@ -29,7 +29,7 @@ TEST_F(ChunkTest, RoundTripReproducesTheStateAndAsksForOneMapCompile)
 
     BaseDLL other(nullptr);
     RecordingEditor otherEditor;
-    other.SetEditorNotifications(&otherEditor);
+    otherEditor.Attach(other.GetEngine());
     Bytes image = saved;
     EXPECT_EQ(other.setChunk(image.data(), static_cast<int32_t>(image.size()), true), 100000);
 
@@ -40,8 +40,9 @@ TEST_F(ChunkTest, RoundTripReproducesTheStateAndAsksForOneMapCompile)
     float* inputs[] = {silence.data(), silence.data()};
     float* outputs[] = {left.data(), right.data()};
     other.processReplacing(inputs, outputs, 64);
-    EXPECT_EQ(other.GetInternalState()->MIDIMap.ParamCount[75], 1);
+    EXPECT_EQ(other.GetEngine().GetInternalState()->MIDIMap.ParamCount[75], 1);
     EXPECT_EQ(ChunkOf(other), saved);
+    otherEditor.Deliver();
     EXPECT_EQ(otherEditor.refreshes, 1);
 }
 
@@ -61,6 +62,7 @@ TEST_F(ChunkTest, RefusedChunksChangeNothing)
         EXPECT_EQ(plugin->setChunk(c.data, c.size, false), 0) << "size " << c.size;
     }
     EXPECT_EQ(StateBytes(), before);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 0);
 }
 
@@ -132,9 +134,10 @@ TEST_F(ChunkTest, WithoutFactoryFilesTheDefaultStateStaysAndChoosingAPatternChan
     EXPECT_STREQ(State().Name, "init");
     const Bytes before = StateBytes();
     for (int i : {-1, 0, 5, 15, 16}) {
-        plugin->LoadPresetPatternData(i);
+        plugin->GetEngine().LoadPresetPatternData(i);
     }
     EXPECT_EQ(StateBytes(), before);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 0);
 }
 
@@ -142,7 +145,7 @@ TEST_F(ChunkTest, WithoutFactoryFilesTheDefaultStateStaysAndChoosingAPatternChan
 // on a host thread, every block is either wholly the old state, wholly the new one, or dry.
 TEST_F(ChunkTest, BlocksNeverMixTwoStatesWhileChunksArrive)
 {
-    plugin->SetEditorNotifications(nullptr);
+    editor.Detach();
     auto quiet = [](float dryWet) {
         auto state = std::make_unique<ExternalStateData_v2>();
         state->Sequencer.HostSync = false;

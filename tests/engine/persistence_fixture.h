@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "vst/base_dll.h"
 #include "engine/editor_notifications.h"
-#include "engine/legacy_state.h"
+#include "state/legacy_state.h"
 #include "presets/factory_sounds.h"
 #include "tests/support/recording_editor.h"
 
@@ -41,10 +41,10 @@ inline Bytes ReadFile(const std::string& path)
 
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override { plugin->SetEditorNotifications(&editor); }
+    void SetUp() override { editor.Attach(plugin->GetEngine()); }
 
-    ExternalStateData_v2& State() { return *plugin->GetExternalState(); }
-    Bytes StateBytes() { return BytesOf(plugin->GetExternalState(), sizeof(ExternalStateData_v2)); }
+    ExternalStateData_v2& State() { return *plugin->GetEngine().GetExternalState(); }
+    Bytes StateBytes() { return BytesOf(plugin->GetEngine().GetExternalState(), sizeof(ExternalStateData_v2)); }
     std::string TempPath(const std::string& name) { return ::testing::TempDir() + "persistence_" + name; }
 
     std::unique_ptr<BaseDLL> plugin = std::make_unique<BaseDLL>(nullptr);

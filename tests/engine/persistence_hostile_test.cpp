@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "engine/legacy_state.h"
-#include "engine/state_sanitize.h"
+#include "state/legacy_state.h"
+#include "state/state_sanitize.h"
 #include "presets/patch_import.h"
 #include "tests/engine/persistence_fixture.h"
 
@@ -247,7 +247,7 @@ TEST_P(HostileImageTest, ThroughSoundFile)
     for (int s = 0; s < kNumSounds; ++s) {
         WriteFile(path, BytesOf(&state->Sounds[s], sizeof(SoundData_v2)));
         State().SelectedSound = s;
-        plugin->LoadSoundData(path.c_str());
+        plugin->GetEngine().LoadSoundData(path.c_str());
     }
     ExpectWithinRanges(State());
     PlayAndShow(*plugin);
@@ -258,7 +258,7 @@ TEST_P(HostileImageTest, ThroughPatchImport)
     auto state = Damaged();
     const std::string path = TempPath(std::string(GetParam().name) + ".fxp");
     WriteFile(path, ProgramFile(BytesOf(state.get(), sizeof *state)));
-    EXPECT_EQ(ImportLegacyPatch(*plugin, path.c_str()), nullptr);
+    EXPECT_EQ(plugin->GetEngine().ImportLegacyPatch(path.c_str()), nullptr);
     ExpectWithinRanges(State());
     PlayAndShow(*plugin);
 }

@@ -19,16 +19,17 @@ TEST_F(SoundFileTest, SavedSoundLoadsOntoAnotherWholeWithItsName)
     State().SelectedSound = 2;
     State().Sounds[2].SetSoundName("Snare two");
     const std::string path = TempPath("across.tvs");
-    plugin->SaveSoundData(path.c_str());
+    plugin->GetEngine().SaveSoundData(path.c_str());
     EXPECT_EQ(ReadFile(path), SoundBytes(2));
 
     State().SelectedSound = 0;
     const Bytes others[] = {SoundBytes(1), SoundBytes(2), SoundBytes(3)};
-    plugin->LoadSoundData(path.c_str());
+    plugin->GetEngine().LoadSoundData(path.c_str());
     EXPECT_EQ(SoundBytes(0), SoundBytes(2));
     EXPECT_STREQ(State().Sounds[0].Name, "Snare two");
     EXPECT_EQ(SoundBytes(1), others[0]);
     EXPECT_EQ(SoundBytes(3), others[2]);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 1);
     EXPECT_TRUE(editor.errors.empty());
 }
@@ -40,8 +41,9 @@ TEST_F(SoundFileTest, LongerFileLoadsItsFirstSound)
     const std::string path = TempPath("long.tvs");
     WriteFile(path, file);
     State().SelectedSound = 1;
-    plugin->LoadSoundData(path.c_str());
+    plugin->GetEngine().LoadSoundData(path.c_str());
     EXPECT_EQ(SoundBytes(1), SoundBytes(3));
+    editor.Deliver();
     EXPECT_TRUE(editor.errors.empty());
 }
 
@@ -56,9 +58,10 @@ TEST_F(SoundFileTest, WavOscillatorOfALoadedSoundIsLoadedThroughTheEditor)
 
     State().SelectedSound = 3;
     const Bytes untouched[] = {SoundBytes(0), SoundBytes(1), SoundBytes(2)};
-    plugin->LoadSoundData(path.c_str());
+    plugin->GetEngine().LoadSoundData(path.c_str());
+    editor.Deliver();
     ASSERT_EQ(editor.wavRequests.size(), 1u);
-    EXPECT_EQ(editor.wavRequests[0].slot, &plugin->GetInternalState()->Sounds[3].Wavs[1]);
+    EXPECT_EQ(editor.wavRequests[0].slot, &plugin->GetEngine().GetInternalState()->Sounds[3].Wavs[1]);
     EXPECT_EQ(editor.wavRequests[0].path, "/samples/clap.wav");
     for (int s = 0; s < 3; ++s) {
         EXPECT_EQ(SoundBytes(s), untouched[s]) << "sound " << s;
@@ -84,12 +87,14 @@ TEST_P(SoundFileFailureTest, ShowsItsTextAndLeavesTheSoundAsItWas)
     const Bytes before = StateBytes();
 
     if (c.save) {
-        plugin->SaveSoundData(path.c_str());
+        plugin->GetEngine().SaveSoundData(path.c_str());
     } else {
-        plugin->LoadSoundData(path.c_str());
+        plugin->GetEngine().LoadSoundData(path.c_str());
     }
+    editor.Deliver();
     EXPECT_EQ(editor.errors, std::vector<std::string>{c.text});
     EXPECT_EQ(StateBytes(), before);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 0);
     EXPECT_TRUE(editor.wavRequests.empty());
 }
@@ -108,11 +113,12 @@ TEST_F(SoundFileTest, SavingOntoAFullDiskKeepsThePreviousFile)
     full_disk::FullDisk disk(TempPath("disk"));
     const std::string path = disk.Folder() + "/kick.tvs";
     State().SelectedSound = 0;
-    plugin->SaveSoundData(path.c_str());
+    plugin->GetEngine().SaveSoundData(path.c_str());
     const Bytes previous = ReadFile(path);
     ASSERT_EQ(previous, SoundBytes(0));
     State().SelectedSound = 3;
-    disk.Full([&] { plugin->SaveSoundData(path.c_str()); });
+    disk.Full([&] { plugin->GetEngine().SaveSoundData(path.c_str()); });
+    editor.Deliver();
     EXPECT_EQ(editor.errors, std::vector<std::string>{"Error saving sound parameters"});
     EXPECT_EQ(ReadFile(path), previous);
     EXPECT_EQ(disk.Names(), std::set<std::string>{"kick.tvs"});
@@ -120,10 +126,10 @@ TEST_F(SoundFileTest, SavingOntoAFullDiskKeepsThePreviousFile)
 
 TEST_F(SoundFileTest, WithoutAnEditorFailuresAreQuiet)
 {
-    plugin->SetEditorNotifications(nullptr);
+    editor.Detach();
     const Bytes before = StateBytes();
-    plugin->LoadSoundData("/nonexistent/none.tvs");
-    plugin->SaveSoundData("/nonexistent/none.tvs");
+    plugin->GetEngine().LoadSoundData("/nonexistent/none.tvs");
+    plugin->GetEngine().SaveSoundData("/nonexistent/none.tvs");
     EXPECT_EQ(StateBytes(), before);
 }
 

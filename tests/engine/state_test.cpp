@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/state.h"
+#include "state/state.h"
 
 namespace {
 

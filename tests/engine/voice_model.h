@@ -12,7 +12,7 @@
 #include "engine/filter.h"
 #include "engine/lane_math.h"
 #include "engine/runtime_state.h"
-#include "engine/state.h"
+#include "state/state.h"
 
 class VoiceModel {
 public:

@@ -143,7 +143,7 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
     auto plugin = LoadEngine(host);
     ASSERT_TRUE(plugin);
     BaseDLL& instance = InstanceIn(*plugin);
-    ExternalStateData_v2& state = *instance.GetExternalState();
+    ExternalStateData_v2& state = *instance.GetEngine().GetExternalState();
     MakeEveryVoiceSound(state);
     state.Sequencer.HostSync = true;
     state.MIDIMap.Changed = true;
@@ -157,7 +157,7 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
         file.data.assign(static_cast<size_t>(kMaxWavFrames) * 2 * file.channels, 0x11);
         const std::string path = (folder / ("sample" + std::to_string(s) + ".wav")).string();
         file.Write(path);
-        ASSERT_TRUE(instance.GetInternalState()->Sounds[s].Wavs[0].Load(path.c_str()));
+        ASSERT_TRUE(instance.GetEngine().GetInternalState()->Sounds[s].Wavs[0].Load(path.c_str()));
         state.Sounds[s].OscType[0] = OSC_WAV;
     }
 
@@ -194,7 +194,7 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
     EXPECT_FALSE(state.MIDIMap.Changed);
     EXPECT_FLOAT_EQ(state.DryWet, 70 / 127.0f);  // the block's last control change was applied
     for (int s = 0; s < 4; ++s) {
-        EXPECT_GT(instance.GetInternalState()->Sounds[s].Remaining, 0) << s;
+        EXPECT_GT(instance.GetEngine().GetInternalState()->Sounds[s].Remaining, 0) << s;
     }
 }
 

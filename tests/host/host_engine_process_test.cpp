@@ -15,7 +15,7 @@ TEST(EngineHost, FirstBlockBeforeAnyResumePlays)
     PluginHost host;
     auto plugin = LoadEngine(host);
     ASSERT_TRUE(plugin);
-    ExternalStateData_v2& state = *InstanceIn(*plugin).GetExternalState();
+    ExternalStateData_v2& state = *InstanceIn(*plugin).GetEngine().GetExternalState();
     MakeEveryVoiceSound(state);
     state.DryWet = 1.0f;
     Block block(512);
@@ -34,7 +34,7 @@ TEST(EngineHost, AnyBlockSizeIncludingNone)
     PluginHost host;
     auto plugin = LoadEngine(host);
     ASSERT_TRUE(plugin);
-    MakeEveryVoiceSound(*InstanceIn(*plugin).GetExternalState());
+    MakeEveryVoiceSound(*InstanceIn(*plugin).GetEngine().GetExternalState());
     plugin->Dispatch(effMainsChanged, 0, 1);
     Block empty(0);
     float canary = 123.0f;
@@ -56,7 +56,7 @@ TEST(EngineHost, InPlaceBuffersGiveTheSameOutput)
     auto inPlace = LoadEngine(hostB);
     ASSERT_TRUE(separate && inPlace);
     for (LoadedPlugin* plugin : {separate.get(), inPlace.get()}) {
-        MakeEveryVoiceSound(*InstanceIn(*plugin).GetExternalState());
+        MakeEveryVoiceSound(*InstanceIn(*plugin).GetEngine().GetExternalState());
         plugin->Dispatch(effMainsChanged, 0, 1);
     }
     for (int i = 0; i < 200; ++i) {
@@ -78,7 +78,7 @@ TEST(EngineHost, EveryRateAndTempoStaysInItsBuffers)
             auto plugin = LoadEngine(host);
             ASSERT_TRUE(plugin);
             plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-            ExternalStateData_v2& state = *InstanceIn(*plugin).GetExternalState();
+            ExternalStateData_v2& state = *InstanceIn(*plugin).GetEngine().GetExternalState();
             MakeEveryVoiceSound(state);
             state.Sequencer.HostSync = false;
             state.Sequencer.BPM = bpm;
@@ -139,7 +139,7 @@ TEST(EngineHost, OddTimeInformationIsSurvived)
         host.timeInfo.ppqPos = c.ppq;
         auto plugin = LoadEngine(host);
         ASSERT_TRUE(plugin);
-        ExternalStateData_v2& state = *InstanceIn(*plugin).GetExternalState();
+        ExternalStateData_v2& state = *InstanceIn(*plugin).GetEngine().GetExternalState();
         MakeEveryVoiceSound(state);
         state.Sequencer.HostSync = true;
         state.Sequencer.BPM = 120.0f;
@@ -152,7 +152,7 @@ TEST(EngineHost, OddTimeInformationIsSurvived)
         EXPECT_TRUE(finite) << c.what;
         EXPECT_EQ(state.Sequencer.HostSync, c.staysSynced) << c.what;
         EXPECT_EQ(state.Sequencer.BPM, c.bpm) << c.what;
-        const double position = InstanceIn(*plugin).GetInternalState()->Position;
+        const double position = InstanceIn(*plugin).GetEngine().GetInternalState()->Position;
         EXPECT_TRUE(position >= 0.0 && position <= 16.0) << c.what << ": " << position;
     }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "vst/base_dll.h"
 #include "host/plugin_host.h"
 
 const std::string kEnginePlugin = std::string(TOLVANE_BUNDLE_DIR) + "/Tolvane.so";

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/state.h"
+#include "state/state.h"
 #include "host/plugin_host.h"
 #include "tests/midi/midi_events.h"
 

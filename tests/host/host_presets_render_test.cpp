@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/runtime_state.h"
-#include "engine/state.h"
+#include "state/state.h"
 #include "host/plugin_host.h"
 #include "presets/presets.h"
 

@@ -5,7 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "tests/support/recording_editor.h"
+#include "vst/base_dll.h"
 #include "tests/midi/midi_events.h"
 #include "engine/editor_notifications.h"
 
@@ -54,24 +55,13 @@ void operator delete[](void* p, std::size_t) noexcept
 namespace {
 
 // Counts notifications without allocating, as the real editor must.
-struct CountingEditor : EditorNotifications {
-    long notified = 0;
-    void AllExternalDataChanged() override {}
-    void setParameter(int, float) override {}
-    void BPMChanged() override {}
-    void HostSyncChanged() override {}
-    void PostError(const char*) override {}
-    void NotifyMIDIAutomate(int) override { ++notified; }
-    void ShowError(const char*) override {}
-    void BrowseWav(Wav&, char*) override {}
-};
 
 TEST(MidiAllocation, TheMidiPathAllocatesNothing)
 {
     BaseDLL plugin(nullptr);
-    CountingEditor editor;
-    plugin.SetEditorNotifications(&editor);
-    ExternalStateData_v2& state = *plugin.GetExternalState();
+    RecordingEditor editor;
+    editor.Attach(plugin.GetEngine());
+    ExternalStateData_v2& state = *plugin.GetEngine().GetExternalState();
     state.MIDIMap.Channel = 0;
     // Control change 7 drives the six globals, pattern and shuffle among them, and one level; pitch
     // bend as many sound fields as one controller may drive.
@@ -106,7 +96,9 @@ TEST(MidiAllocation, TheMidiPathAllocatesNothing)
     counting = false;
 
     EXPECT_EQ(allocations.load(), 0);
-    EXPECT_EQ(editor.notified, 100L * 200 * 7 + 100L * 200 * 20);
+    // The mailbox holds each moved parameter once: the six globals, the level and the 20 bent fields.
+    editor.Deliver();
+    EXPECT_EQ(editor.automated.size(), 7u + 20u);
 }
 
 }  // namespace

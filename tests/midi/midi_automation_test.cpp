@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base_dll.h"
+#include "vst/base_dll.h"
 #include "tests/midi/midi_events.h"
 #include "tests/support/recording_editor.h"
 
@@ -17,15 +17,15 @@ constexpr int kBlock = 512;
 class MidiAutomation : public ::testing::Test {
 protected:
     std::unique_ptr<BaseDLL> plugin = std::make_unique<BaseDLL>(nullptr);
-    ExternalStateData_v2& state = *plugin->GetExternalState();
-    InternalMIDIMap& compiled = plugin->GetInternalState()->MIDIMap;
+    ExternalStateData_v2& state = *plugin->GetEngine().GetExternalState();
+    InternalMIDIMap& compiled = plugin->GetEngine().GetInternalState()->MIDIMap;
     RecordingEditor editor;
     MidiBlock block;
 
     void SetUp() override
     {
         state.MIDIMap.Channel = 0;
-        plugin->SetEditorNotifications(&editor);
+        editor.Attach(plugin->GetEngine());
     }
 
     void Compile() { state.MIDIMap.CompileInternalMap(&compiled); }
@@ -39,7 +39,7 @@ protected:
     void Poll(const std::function<void(int)>& observe = {}, int frames = kBlock)
     {
         for (int i = 0; i < frames; ++i) {
-            plugin->PollForMIDIAutomation(i);
+            plugin->GetEngine().PollForMIDIAutomation(i);
             if (observe) {
                 observe(i);
             }
@@ -59,6 +59,7 @@ TEST_F(MidiAutomation, ControlChangeTakesEffectAtItsFrame)
     for (int i = 0; i < kBlock; ++i) {
         ASSERT_EQ(levels[i], i < 100 ? before : 100) << "frame " << i;
     }
+    editor.Deliver();
     EXPECT_EQ(editor.automated, std::vector<int>{6});
 }
 
@@ -84,6 +85,7 @@ TEST_F(MidiAutomation, OnlyControlChangesAndPitchBendOnTheChosenChannelAreQueued
     EXPECT_EQ(compiled.NumEvents, 2);
     EXPECT_EQ(state.DryWet, 0.0f);
     EXPECT_EQ(state.OutLevel, 0.0f);
+    editor.Deliver();
     EXPECT_EQ(editor.automated, (std::vector<int>{1, 2}));
 }
 
@@ -145,6 +147,7 @@ TEST_P(MidiWrites, FollowTheMidiScaling)
     block.Add(0, c.status, c.data1, c.data2);
     Run({}, 1);
     EXPECT_DOUBLE_EQ(c.field(state), c.expected);
+    editor.Deliver();
     EXPECT_EQ(editor.automated, std::vector<int>{c.param});
 }
 
@@ -200,6 +203,7 @@ TEST_F(MidiAutomation, OneControllerMovesItsParametersInCompileOrder)
     Run();
     EXPECT_EQ(state.InLevel, 0.0f);
     EXPECT_EQ(state.OutLevel, 0.0f);
+    editor.Deliver();
     EXPECT_EQ(editor.automated, (std::vector<int>{0, 2}));
 }
 
@@ -213,7 +217,7 @@ TEST_F(MidiAutomation, ABlockKeepsItsFirstTwoHundredMappedEvents)
     }
     Run();
     EXPECT_EQ(compiled.NumEvents, 200);
-    EXPECT_EQ(editor.automated.size(), 200u);
+    EXPECT_EQ(compiled.CurrentMidiEvent, 200);
     EXPECT_EQ(state.Sounds[3].Level, 99 * 100 / 127);
 }
 
@@ -223,10 +227,10 @@ TEST_F(MidiAutomation, QueueOrderWinsOverTimeOrder)
     Compile();
     block.Add(10, 0xB0, 0x07, 0x7F);
     block.Add(5, 0xB0, 0x07, 0x00);
-    std::vector<size_t> applied;
-    Run([&](int) { applied.push_back(editor.automated.size()); });
-    EXPECT_EQ(applied[9], 0u);
-    EXPECT_EQ(applied[10], 2u);
+    std::vector<int> applied;
+    Run([&](int) { applied.push_back(compiled.CurrentMidiEvent); });
+    EXPECT_EQ(applied[9], 0);
+    EXPECT_EQ(applied[10], 2);
     EXPECT_EQ(state.DryWet, 0.0f);
 }
 
@@ -261,7 +265,7 @@ TEST_F(MidiAutomation, ARecompileDropsTheBlocksEvents)
 
 TEST_F(MidiAutomation, ShuffleAndPatternRebuildTheLookupForTheCurrentPattern)
 {
-    const float* lookup = plugin->GetInternalState()->ShuffleLookup;
+    const float* lookup = plugin->GetEngine().GetInternalState()->ShuffleLookup;
     state.MIDIMap.GlobalControl[3] = 1;
     state.MIDIMap.GlobalControl[4] = 2;
     state.MIDIMap.GlobalControl[5] = 3;
@@ -302,12 +306,13 @@ TEST_F(MidiAutomation, ShuffleTypeParameterKeepsWhatTheHostSet)
 
 TEST_F(MidiAutomation, WithoutAnEditorNothingIsNotified)
 {
-    plugin->SetEditorNotifications(nullptr);
+    editor.Detach();
     state.MIDIMap.GlobalControl[1] = 8;
     Compile();
     block.Add(0, 0xB0, 0x07, 0x00);
     Run();
     EXPECT_EQ(state.DryWet, 0.0f);
+    editor.Deliver();
     EXPECT_TRUE(editor.automated.empty());
 }
 

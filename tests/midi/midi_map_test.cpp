@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "midi/internal_midi_map.h"
-#include "midi/midi_map.h"
+#include "state/internal_midi_map.h"
+#include "state/midi_map.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ TEST(MidiMap, CompilingEmptiesTheEventQueue)
     map.GlobalControl[1] = 8;
     InternalMIDIMap compiled;
     map.CompileInternalMap(&compiled);
-    const VstMidiEvent event{kVstMidiType, 32, 0, 0, 0, 0, {char(0xB0), 7, 64, 0}, 0, 0, 0, 0};
-    EXPECT_TRUE(compiled.QueueEvent(&event));
+    const MidiEvent event{0, {0xB0, 7, 64}};
+    EXPECT_TRUE(compiled.QueueEvent(event));
     EXPECT_EQ(compiled.NumEvents, 1);
     compiled.CurrentMidiEvent = 1;
     map.CompileInternalMap(&compiled);
@@ -112,16 +112,16 @@ TEST(MidiMap, CompilingEmptiesTheEventQueue)
 TEST(MidiMap, QueueHoldsTwoHundredEventsAndSaysWhenItIsFull)
 {
     InternalMIDIMap compiled;
-    VstMidiEvent event{kVstMidiType, 32, 0, 0, 0, 0, {char(0xB0), 7, 0, 0}, 0, 0, 0, 0};
+    MidiEvent event{0, {0xB0, 7, 0}};
     for (int i = 0; i < kMaxQueuedEvents - 1; ++i) {
-        event.deltaFrames = i;
-        ASSERT_TRUE(compiled.QueueEvent(&event)) << i;
+        event.frame = i;
+        ASSERT_TRUE(compiled.QueueEvent(event)) << i;
     }
-    event.deltaFrames = 199;
-    EXPECT_FALSE(compiled.QueueEvent(&event));
+    event.frame = 199;
+    EXPECT_FALSE(compiled.QueueEvent(event));
     EXPECT_EQ(compiled.NumEvents, 200);
-    EXPECT_EQ(compiled.Events[199].deltaFrames, 199);
-    EXPECT_FALSE(compiled.QueueEvent(&event));
+    EXPECT_EQ(compiled.Events[199].frame, 199);
+    EXPECT_FALSE(compiled.QueueEvent(event));
     EXPECT_EQ(compiled.NumEvents, 200);
 }
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/state_sanitize.h"
+#include "state/state_sanitize.h"
 #include "presets/patch_import.h"
 #include "presets/presets.h"
 #include "tests/engine/persistence_fixture.h"
@@ -182,7 +182,7 @@ TEST_F(FactoryTest, FactoryPatternKeepsTheMixerLevelsAndReplacesTheMap)
     State().OutLevel = 0.7f;
     State().MIDIMap.Channel = 3;
     State().MIDIMap.GlobalControl[1] = 12;
-    plugin->LoadPresetPatternData(5);
+    plugin->GetEngine().LoadPresetPatternData(5);
 
     const ExternalStateData_v2& state = State();
     EXPECT_EQ(state.DryWet, 0.2f);
@@ -194,6 +194,7 @@ TEST_F(FactoryTest, FactoryPatternKeepsTheMixerLevelsAndReplacesTheMap)
     std::memcpy(static_cast<void*>(&fileMap), chunk.data() + offsetof(ExternalStateData_v2, MIDIMap), sizeof fileMap);
     fileMap.Changed = true;
     EXPECT_EQ(std::memcmp(&state.MIDIMap, &fileMap, sizeof fileMap), 0);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 1);
 }
 
@@ -202,7 +203,7 @@ TEST_F(FactoryTest, FactorySoundReplacesOnlyTheSelectedSound)
     State().SelectedSound = 2;
     State().Sounds[2].Comb = 55;
     const Bytes before = StateBytes();
-    plugin->LoadPresetSoundData(0);
+    plugin->GetEngine().LoadPresetSoundData(0);
 
     const SoundData_v2& sound = State().Sounds[2];
     EXPECT_STREQ(sound.Name, "QuikKick");
@@ -216,10 +217,11 @@ TEST_F(FactoryTest, FactorySoundReplacesOnlyTheSelectedSound)
             ASSERT_EQ(after[i], before[i]) << "byte " << i;
         }
     }
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 1);
 
-    plugin->LoadPresetSoundData(14);
-    plugin->LoadPresetSoundData(-1);
+    plugin->GetEngine().LoadPresetSoundData(14);
+    plugin->GetEngine().LoadPresetSoundData(-1);
     EXPECT_EQ(StateBytes(), after);
 }
 
@@ -270,7 +272,7 @@ TEST(FactoryFilesTest, EveryFactoryPatternIsAValidDistinctGrooveThatPlaysWithout
         ASSERT_TRUE(collection->HasPreset(i));
         EXPECT_STREQ(collection->getPresetName(i), names[i]);
         BaseDLL importer(nullptr);
-        EXPECT_EQ(ImportLegacyPatch(importer, (kResources + ::presets[i]).c_str()), nullptr) << "a valid program file";
+        EXPECT_EQ(importer.GetEngine().ImportLegacyPatch((kResources + ::presets[i]).c_str()), nullptr) << "a valid program file";
 
         auto state = std::make_unique<ExternalStateData_v2>();
         std::memcpy(static_cast<void*>(state.get()), collection->getPresetData(i), sizeof *state);

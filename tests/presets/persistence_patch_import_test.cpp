@@ -18,11 +18,12 @@ TEST_F(PatchImportTest, CurrentPatchReplacesTheWholeStateLevelsIncluded)
     const std::string path = TempPath("current.fxp");
     WriteFile(path, ProgramFile(chunk));
 
-    EXPECT_EQ(ImportLegacyPatch(*plugin, path.c_str()), nullptr);
+    EXPECT_EQ(plugin->GetEngine().ImportLegacyPatch(path.c_str()), nullptr);
     Bytes state = StateBytes();
     EXPECT_EQ(state[offsetof(ExternalStateData_v2, MIDIMap)], 1);
     state[offsetof(ExternalStateData_v2, MIDIMap)] = 0;
     EXPECT_EQ(state, chunk);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 1);
 }
 
@@ -32,7 +33,7 @@ TEST_F(PatchImportTest, LegacyPatchIsUpgraded)
     const std::string path = TempPath("legacy.fxp");
     WriteFile(path, ProgramFile(BytesOf(legacy.get(), sizeof *legacy)));
 
-    EXPECT_EQ(ImportLegacyPatch(*plugin, path.c_str()), nullptr);
+    EXPECT_EQ(plugin->GetEngine().ImportLegacyPatch(path.c_str()), nullptr);
     EXPECT_EQ(State().Patterns[0].Beats, 3);
     EXPECT_TRUE(State().Patterns[0].Steps[2][5]);
     EXPECT_STREQ(State().Patterns[1].Name, "empty pattern");
@@ -84,10 +85,11 @@ TEST_P(RefusedPatchTest, ShowsItsMessageAndChangesNothing)
     if (!file.empty()) {
         WriteFile(path, file);
     }
-    const char* message = ImportLegacyPatch(*plugin, path.c_str());
+    const char* message = plugin->GetEngine().ImportLegacyPatch(path.c_str());
     ASSERT_NE(message, nullptr);
     EXPECT_STREQ(message, GetParam().message);
     EXPECT_EQ(StateBytes(), before);
+    editor.Deliver();
     EXPECT_EQ(editor.refreshes, 0);
 }
 

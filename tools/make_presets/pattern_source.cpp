@@ -5,10 +5,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/legacy_state.h"
-#include "engine/state_sanitize.h"
+#include "state/legacy_state.h"
+#include "state/state_sanitize.h"
 #include "presets/factory_sounds.h"
-#include "vst/aeffect.h"
+#include "state/program_file_format.h"
 
 namespace {
 

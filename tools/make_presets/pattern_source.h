@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
+#include "state/state.h"
 
 // Builds state from the text of a source; false with error set to "source:line: what" when the
 // text is not valid or leaves a value outside its range. source names the text in messages.

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/trace.h"
+#include "platform/trace.h"
 
 namespace {
 

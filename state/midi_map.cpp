@@ -1,4 +1,4 @@
-#include "midi/midi_map.h"
+#include "state/midi_map.h"
 
 #include <atomic>
 #include <cstring>

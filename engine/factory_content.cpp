@@ -1,17 +1,18 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/base_dll.h"
-#include "engine/legacy_state.h"
-#include "engine/trace.h"
+#include "engine/engine.h"
+#include "state/legacy_state.h"
+#include "platform/trace.h"
 #include "presets/factory_sounds.h"
 #include "presets/presets.h"
 
-void BaseDLL::LoadPresetPatternData(int inPresetIndex)
+void Engine::LoadPresetPatternData(int inPresetIndex)
 {
     DoTrace("BaseDLL::LoadPresetPatternData() start, inPresetIndex = %d", inPresetIndex);
+    std::lock_guard loader(LoaderLock);
     if (Presets && Presets->HasPreset(inPresetIndex)) {
-        SuppressHostSyncError = true;
+        SuppressHostSyncError.store(true, std::memory_order_relaxed);
         // The mixer levels are put into the image before it is read, so that no block ever
         // plays the preset's levels in place of the user's.
         auto image = std::make_unique<ExternalStateData_v2>(ExternalState);
@@ -26,9 +27,10 @@ void BaseDLL::LoadPresetPatternData(int inPresetIndex)
     DoTrace("BaseDLL::LoadPresetPatternData() done");
 }
 
-void BaseDLL::LoadPresetSoundData(int i)
+void Engine::LoadPresetSoundData(int i)
 {
     DoTrace("BaseDLL::LoadPresetSoundData() start i = %d", i);
+    std::lock_guard loader(LoaderLock);
     const int s = ExternalState.SelectedSound;
     if (i >= 0 && i < GetNumPresetSounds() && s >= 0 && s < kNumSounds) {
         const SoundData_v2 sound(GetPresetSoundData(i));
@@ -36,9 +38,7 @@ void BaseDLL::LoadPresetSoundData(int i)
             StateGuardLock lock(Guard);
             ExternalState.Sounds[s] = sound;
         }
-        if (Editor) {
-            Editor->AllExternalDataChanged();
-        }
+        Notifications.StateReplaced();
     }
     DoTrace("BaseDLL::LoadPresetSoundData() done");
 }

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/state.h"
-#include "midi/midi_map.h"
+#include "state/state.h"
+#include "state/midi_map.h"
 
 constexpr size_t kLegacyStateSize = 5760;
 constexpr size_t kLegacySoundSize = 1252;

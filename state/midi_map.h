@@ -6,31 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kNumGlobalParams = 6;
-constexpr int kNumSoundParams = 11;
-constexpr int kNumSoundRows = 4;
+#include "state/parameter_layout.h"
+
 constexpr int kNumControllers = 129;
-
-// Parameter numbers: 0..5 global, then row k's field f is 6 + 11k + f. Row k is the sound the
-// user sees as k + 1, which is the state's sound record 3 - k.
-enum SoundField { LEVEL, PAN, PAN_ENV, PITCH, PITCH_ENV, FILTER, LENGTH, OSCILLATOR, FEEDBACK, COMB, COMPRESS };
-
-constexpr int SoundParam(int row, int field)
-{
-    return kNumGlobalParams + kNumSoundParams * row + field;
-}
-constexpr int SoundRowOf(int paramNum)
-{
-    return (paramNum - kNumGlobalParams) / kNumSoundParams;
-}
-constexpr int SoundFieldOf(int paramNum)
-{
-    return (paramNum - kNumGlobalParams) % kNumSoundParams;
-}
-constexpr int SoundRecordOf(int paramNum)
-{
-    return kNumSoundRows - 1 - SoundRowOf(paramNum);
-}
 
 struct InternalMIDIMap;
 

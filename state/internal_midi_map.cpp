@@ -1,14 +1,15 @@
-#include "midi/internal_midi_map.h"
+#include "state/internal_midi_map.h"
 
 #include <cstring>
 
-#include "engine/trace.h"
-#include "midi/midi_map.h"
+#include "platform/trace.h"
+#include "state/midi_map.h"
 
 InternalMIDIMap::InternalMIDIMap()
 {
     Reset();
     CurrentMidiEvent = 0;
+    KeptForNextBlock = false;
 }
 
 void InternalMIDIMap::Reset()
@@ -33,14 +34,27 @@ void InternalMIDIMap::Map(int paramNum, int controlNum)
     }
 }
 
-bool InternalMIDIMap::QueueEvent(const VstMidiEvent* event)
+bool InternalMIDIMap::QueueEvent(const MidiEvent& event)
 {
     if (NumEvents >= kMaxQueuedEvents) {
         return false;
     }
-    std::memcpy(&Events[NumEvents], event, sizeof(VstMidiEvent));
+    Events[NumEvents] = event;
     ++NumEvents;
     return NumEvents < kMaxQueuedEvents;
+}
+
+void InternalMIDIMap::KeepForNextBlock()
+{
+    int32_t kept = 0;
+    for (int32_t i = CurrentMidiEvent; i < NumEvents; ++i) {
+        Events[kept] = Events[i];
+        Events[kept].frame = 0;
+        ++kept;
+    }
+    NumEvents = kept;
+    CurrentMidiEvent = 0;
+    KeptForNextBlock = true;
 }
 
 void ExternalMIDIMap_v2::CompileInternalMap(InternalMIDIMap* map) const

@@ -1,10 +1,10 @@
-#include "engine/state_sanitize.h"
+#include "state/state_sanitize.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/legacy_state.h"
-#include "engine/state.h"
+#include "state/legacy_state.h"
+#include "state/state.h"
 
 namespace {
 

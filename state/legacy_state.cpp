@@ -1,4 +1,4 @@
-#include "engine/legacy_state.h"
+#include "state/legacy_state.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/trace.h"
+#include "platform/trace.h"
 
 #include <sys/stat.h>
 #include <sys/uio.h>

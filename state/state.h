@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "midi/midi_map.h"
+#include "state/midi_map.h"
+#include "state/relaxed.h"
 
 enum OscillatorType : int32_t { OSC_SINE = 0, OSC_SQUARE = 1, OSC_TRIANGLE = 2, OSC_NOISE = 3, OSC_WAV = 4 };
 enum EnvelopeEnum : int32_t { ENV_LEVEL = 0, ENV_PAN = 1, ENV_PITCH = 2, ENV_FILTER = 3, ENV_OSC_MIX = 4 };
@@ -100,8 +101,9 @@ struct ExternalStateData_v2 {
 
     ExternalStateData_v2();
     explicit ExternalStateData_v2(const ExternalStateData_v1& legacy);  // bool bytes must be 0 or 1
-    PatternData_v2& getPattern() { return Patterns[CurrentPattern]; }
-    const PatternData_v2& getPattern() const { return Patterns[CurrentPattern]; }
+    // Any thread: CurrentPattern is written whole by other threads.
+    PatternData_v2& getPattern() { return Patterns[Relaxed(CurrentPattern)]; }
+    const PatternData_v2& getPattern() const { return Patterns[Relaxed(CurrentPattern)]; }
     void Randomize();
 };
 

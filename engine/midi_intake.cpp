@@ -1,25 +1,26 @@
 #include <cstdint>
 
-#include "engine/base_dll.h"
-#include "engine/trace.h"
+#include "engine/engine.h"
+#include "platform/trace.h"
+#include "state/relaxed.h"
 
 namespace {
 
 constexpr int kPitchBendController = 0;
 
 // MIDI data bytes carry seven bits; the top bit is masked so that no byte can push a value past 1.
-int DataByte(const VstMidiEvent& event, int i)
+int DataByte(const MidiEvent& event, int i)
 {
-    return static_cast<uint8_t>(event.midiData[i]) & 0x7F;
+    return event.data[i] & 0x7F;
 }
 
-int Status(const VstMidiEvent& event)
+int Status(const MidiEvent& event)
 {
-    return static_cast<uint8_t>(event.midiData[0]);
+    return event.data[0];
 }
 
 // The controller an event moves, or -1 when it is neither a control change nor a pitch bend.
-int ControllerOf(const VstMidiEvent& event)
+int ControllerOf(const MidiEvent& event)
 {
     switch (Status(event) & 0xF0) {
     case 0xB0:
@@ -32,7 +33,7 @@ int ControllerOf(const VstMidiEvent& event)
 }
 
 // The event's value in 0..1: the pitch-bend centre 8192 gives 0.50003.
-float NormalisedValue(const VstMidiEvent& event)
+float NormalisedValue(const MidiEvent& event)
 {
     if ((Status(event) & 0xF0) == 0xE0) {
         return static_cast<float>(DataByte(event, 2) * 128 + DataByte(event, 1)) / 16383.0f;
@@ -46,24 +47,24 @@ void WriteParameter(ExternalStateData_v2& state, InternalStateData& runtime, int
 {
     switch (paramNum) {
     case 0:
-        state.InLevel = 2.0f * c;
+        SetRelaxed(state.InLevel, 2.0f * c);
         return;
     case 1:
-        state.DryWet = c;
+        SetRelaxed(state.DryWet, c);
         return;
     case 2:
-        state.OutLevel = 2.0f * c;
+        SetRelaxed(state.OutLevel, 2.0f * c);
         return;
     case 3:
-        state.getPattern().ShuffleType = static_cast<int32_t>(1.9f * c);
+        SetRelaxed(state.getPattern().ShuffleType, static_cast<int32_t>(1.9f * c));
         runtime.GenerateShuffleLookup(state.getPattern());
         return;
     case 4:
-        state.getPattern().ShuffleAmount = c;
+        SetRelaxed(state.getPattern().ShuffleAmount, c);
         runtime.GenerateShuffleLookup(state.getPattern());
         return;
     case 5:
-        state.CurrentPattern = static_cast<int32_t>(31.0f * c);
+        SetRelaxed(state.CurrentPattern, static_cast<int32_t>(31.0f * c));
         runtime.GenerateShuffleLookup(state.getPattern());
         return;
     }
@@ -73,91 +74,80 @@ void WriteParameter(ExternalStateData_v2& state, InternalStateData& runtime, int
     SoundData_v2& sound = state.Sounds[SoundRecordOf(paramNum)];
     switch (SoundFieldOf(paramNum)) {
     case LEVEL:
-        sound.Level = static_cast<int32_t>(100.0f * c);
+        SetRelaxed(sound.Level, static_cast<int32_t>(100.0f * c));
         break;
     case PAN:
-        sound.Pan = static_cast<int32_t>((static_cast<double>(c) - 0.5) * 200.0);
+        SetRelaxed(sound.Pan, static_cast<int32_t>((static_cast<double>(c) - 0.5) * 200.0));
         break;
     case PAN_ENV:
-        sound.PanEnvAmount = static_cast<int32_t>(100.0f * c);
+        SetRelaxed(sound.PanEnvAmount, static_cast<int32_t>(100.0f * c));
         break;
     case PITCH:
-        sound.Pitch = static_cast<int32_t>(static_cast<double>(119.0f * c) + 0.5);
+        SetRelaxed(sound.Pitch, static_cast<int32_t>(static_cast<double>(119.0f * c) + 0.5));
         break;
     case PITCH_ENV:
-        sound.PitchEnvAmount = static_cast<int32_t>(48.0f * c);
+        SetRelaxed(sound.PitchEnvAmount, static_cast<int32_t>(48.0f * c));
         break;
     case FILTER:
-        sound.Filter = static_cast<int32_t>(100.0f * c);
+        SetRelaxed(sound.Filter, static_cast<int32_t>(100.0f * c));
         break;
     case LENGTH:
-        sound.Length = static_cast<int32_t>(c * c * 4000.0f);
+        SetRelaxed(sound.Length, static_cast<int32_t>(c * c * 4000.0f));
         break;
     case OSCILLATOR:
-        sound.OscLevel = static_cast<int32_t>(100.0f * c);
+        SetRelaxed(sound.OscLevel, static_cast<int32_t>(100.0f * c));
         break;
     case FEEDBACK:
-        sound.FeedBack = static_cast<int32_t>(99.0f * c);
+        SetRelaxed(sound.FeedBack, static_cast<int32_t>(99.0f * c));
         break;
     case COMB:
-        sound.Comb = static_cast<int32_t>(99.0f * c);
+        SetRelaxed(sound.Comb, static_cast<int32_t>(99.0f * c));
         break;
     case COMPRESS:
-        sound.Compress = static_cast<int32_t>(99.0f * c);
+        SetRelaxed(sound.Compress, static_cast<int32_t>(99.0f * c));
         break;
     }
 }
 
 }  // namespace
 
-int32_t BaseDLL::processEvents(VstEvents* events)
+void Engine::BeginEvents()
 {
-    MarkAudioThread();
     InternalMIDIMap& map = InternalState.MIDIMap;
-    // The queue belongs to this block only.
+    // The queue belongs to one block; only a block that could not run hands its events on.
+    if (map.KeptForNextBlock) {
+        return;
+    }
     map.NumEvents = 0;
     map.CurrentMidiEvent = 0;
-    if (!events) {
-        return 1;
-    }
-    const int32_t channel = ExternalState.MIDIMap.Channel;
-    // The list really holds numEvents entries, past the two the record declares.
-    VstEvent* const* list = events->events;
-    for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = list[i];
-        if (!event || event->type != kVstMidiType) {
-            continue;
-        }
-        const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
-        if ((Status(midi) & 0x0F) != channel) {
-            continue;
-        }
-        const int controller = ControllerOf(midi);
-        if (controller < 0 || map.ParamCount[controller] == 0) {
-            continue;
-        }
-        if (!map.QueueEvent(&midi)) {
-            break;
-        }
-    }
-    return 1;
 }
 
-void BaseDLL::PollForMIDIAutomation(int sampleIndex)
+bool Engine::QueueEvent(const MidiEvent& event)
+{
+    InternalMIDIMap& map = InternalState.MIDIMap;
+    if ((Status(event) & 0x0F) != Relaxed(ExternalState.MIDIMap.Channel)) {
+        return true;
+    }
+    const int controller = ControllerOf(event);
+    if (controller < 0 || map.ParamCount[controller] == 0) {
+        return true;
+    }
+    return map.QueueEvent(event);
+}
+
+void Engine::PollForMIDIAutomation(int sampleIndex)
 {
     InternalMIDIMap& map = InternalState.MIDIMap;
     // Strictly in queue order: an event waits for every one before it, whatever its own offset.
-    while (map.CurrentMidiEvent < map.NumEvents && map.Events[map.CurrentMidiEvent].deltaFrames <= sampleIndex) {
-        const VstMidiEvent& event = map.Events[map.CurrentMidiEvent];
+    while (map.CurrentMidiEvent < map.NumEvents && map.Events[map.CurrentMidiEvent].frame <= sampleIndex) {
+        const MidiEvent& event = map.Events[map.CurrentMidiEvent];
         const int controller = ControllerOf(event);
         const int count = controller < 0 ? 0 : map.ParamCount[controller];
         const float c = NormalisedValue(event);
         for (int slot = 0; slot < count; ++slot) {
             const int paramNum = map.ParamList[slot][controller];
             WriteParameter(ExternalState, InternalState, paramNum, c);
-            if (Editor) {
-                Editor->NotifyMIDIAutomate(paramNum);
-            }
+            Notifications.MIDIAutomated(paramNum);
         }
         ++map.CurrentMidiEvent;
     }

@@ -41,7 +41,7 @@ private:
 // their audio threads too, between blocks. Real-time safe; the audio entry points call it first.
 void MarkAudioThread();
 
-// Lines dropped because the ring was full, since the process started.
+// Audio-thread lines dropped, the ring being full or the line too long, since the process started.
 unsigned long TraceLinesDropped();
 
 // Tests: the size past which the log starts anew (0 restores 8 MiB).

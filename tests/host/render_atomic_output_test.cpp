@@ -28,15 +28,6 @@ std::string Text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 std::string FreshFolder(const std::string& name)
 {
     const std::string folder = Scratch(name);
@@ -90,7 +81,7 @@ TEST(RenderOutputs, ACompleteRunReplacesEveryTargetAndLeavesNothingElse)
     EXPECT_TRUE(ReadAudio(folder + "/out.wav", audio));
     EXPECT_EQ(std::filesystem::file_size(folder + "/end.fxp"), 60u + 100000u);
     EXPECT_EQ(Text(folder + "/plot.png").substr(1, 3), "PNG");
-    EXPECT_EQ(Names(folder), (std::set<std::string>{"out.wav", "end.fxp", "plot.png"}));
+    EXPECT_EQ(full_disk::NamesIn(folder), (std::set<std::string>{"out.wav", "end.fxp", "plot.png"}));
 }
 
 TEST(RenderOutputs, AnInterruptedRenderLeavesThePreviousFileAndNoOther)
@@ -113,10 +104,10 @@ TEST(RenderOutputs, AnInterruptedRenderLeavesThePreviousFileAndNoOther)
     posix_spawn_file_actions_destroy(&actions);
 
     // Under way once its new file is there.
-    for (int i = 0; i < 1000 && Names(folder).size() < 2; ++i) {
+    for (int i = 0; i < 1000 && full_disk::NamesIn(folder).size() < 2; ++i) {
         usleep(10000);
     }
-    EXPECT_EQ(Names(folder).size(), 2u);
+    EXPECT_EQ(full_disk::NamesIn(folder).size(), 2u);
     kill(child, SIGINT);
     int status = 0;
     for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) {
@@ -130,5 +121,5 @@ TEST(RenderOutputs, AnInterruptedRenderLeavesThePreviousFileAndNoOther)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
     EXPECT_EQ(Text(log), "tolvane-render: interrupted; no output was written\n");
     EXPECT_EQ(Text(output), "previous file");
-    EXPECT_EQ(Names(folder), std::set<std::string>{"out.wav"});
+    EXPECT_EQ(full_disk::NamesIn(folder), std::set<std::string>{"out.wav"});
 }

@@ -25,15 +25,6 @@ std::function<bool(FILE*)> Writing(const std::string& text)
     return [text](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); };
 }
 
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 class AtomicSave : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,7 +61,7 @@ TEST_F(AtomicSave, ReplacesTheTargetWholeKeepingItsPermissions)
     stat(fresh.c_str(), &freshInfo);
     stat(plain.c_str(), &plainInfo);
     EXPECT_EQ(freshInfo.st_mode, plainInfo.st_mode);
-    EXPECT_EQ(Names(folder), (std::set<std::string>{"song.tvs", "fresh.tvs", "plain"}));
+    EXPECT_EQ(full_disk::NamesIn(folder), (std::set<std::string>{"song.tvs", "fresh.tvs", "plain"}));
 }
 
 TEST_F(AtomicSave, ALinkStaysALinkAndTheFileItNamesIsReplaced)
@@ -102,7 +93,7 @@ TEST_F(AtomicSave, FailuresLeaveThePreviousFileAndNothingElse)
     for (const auto& c : cases) {
         EXPECT_EQ(SaveFileAtomically(c.path, c.write), c.result) << c.name;
         EXPECT_EQ(Read(target), "previous content") << c.name;
-        EXPECT_EQ(Names(folder), std::set<std::string>{"song.tvs"}) << c.name;
+        EXPECT_EQ(full_disk::NamesIn(folder), std::set<std::string>{"song.tvs"}) << c.name;
     }
 }
 
@@ -140,7 +131,7 @@ TEST_F(AtomicSave, InStepsNoTargetChangesUntilItsReplace)
         EXPECT_EQ(Read(target), "first");
     }
     EXPECT_FALSE(fs::exists(second)) << "a file that was never replaced goes with its owner";
-    EXPECT_EQ(Names(folder), std::set<std::string>{"song.tvs"});
+    EXPECT_EQ(full_disk::NamesIn(folder), std::set<std::string>{"song.tvs"});
 
     // Descriptor writers (audio libraries) share the same steps.
     AtomicFile described;

@@ -18,6 +18,16 @@
 
 namespace full_disk {
 
+// The names of the files in folder, hidden ones included.
+inline std::set<std::string> NamesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 inline bool PrivateMounts()
 {
     static const bool ready = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -69,12 +79,8 @@ public:
     // The names in the folder, the filler left out.
     std::set<std::string> Names() const
     {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path() != Filler()) {
-                names.insert(entry.path().filename().string());
-            }
-        }
+        std::set<std::string> names = NamesIn(folder);
+        names.erase(Filler().filename().string());
         return names;
     }
 

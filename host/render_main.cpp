@@ -136,10 +136,6 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     }
 }
 
-}  // namespace
-
-namespace {
-
 int Render(int argc, char** argv)
 {
     RenderOptions options;

@@ -6,10 +6,11 @@
 
 #include "engine/engine.h"
 #include "midi/midi_map_file.h"
+#include "platform/atomic_file.h"
+#include "platform/trace.h"
 #include "presets/patch_import.h"
 #include "state/legacy_state.h"
 #include "state/state_sanitize.h"
-#include "platform/trace.h"
 
 int32_t Engine::getChunk(void** data, bool)
 {
@@ -159,15 +160,12 @@ void Engine::SaveSoundData(const char* path)
     if (s < 0 || s >= kNumSounds) {
         return;
     }
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
+    const SaveResult saved = SaveFileAtomically(path, [&](FILE* file) {
+        return std::fwrite(&ExternalState.Sounds[s], 1, kSoundSize, file) == kSoundSize;
+    });
+    if (saved == SaveResult::CannotCreate) {
         ShowError("Error opening sound parameters file for writing");
-        return;
-    }
-    const size_t written = std::fwrite(&ExternalState.Sounds[s], 1, kSoundSize, file);
-    // A full disk often shows only when the buffer is flushed at close.
-    const bool closed = std::fclose(file) == 0;
-    if (written != kSoundSize || !closed) {
+    } else if (saved == SaveResult::CannotWrite) {
         ShowError("Error saving sound parameters");
     }
 }

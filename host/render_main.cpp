@@ -1,19 +1,43 @@
 // tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
 // state, plays an input through it with a running transport and MIDI, and writes the result.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <utility>
 
 #include "host/audio_file_writer.h"
+#include "host/input_file.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
 #include "host/start_state.h"
 #include "host/waveform_plot.h"
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void NoteInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Ctrl-C, a hang-up or a kill during the render ends it between two blocks, through the same
+// clean-up as any failure, so that no new file is left behind.
+void CatchInterrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 int Fail(int code, const std::string& message)
 {
@@ -71,7 +95,7 @@ std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 }
 
 bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOptions& options,
-                 const PatternGrid* pattern, std::string& error)
+                 const PatternGrid* pattern, AtomicFile& file, std::string& error)
 {
     std::string title =
         std::filesystem::path(options.output).filename().string() + "  " + plugin.DispatchText(effGetEffectName);
@@ -79,9 +103,14 @@ bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOpt
         title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
     }
     const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-    const bool drawn = plot.Write(options.plotPath, title, timeline, pattern, error);
+    const SaveResult drawn =
+        file.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
     WaveformPlot::ReleaseCaches();
-    return drawn;
+    if (drawn != SaveResult::Saved) {
+        error = "cannot write " + options.plotPath + ": " + file.ErrorText();
+        return false;
+    }
+    return true;
 }
 
 void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,
@@ -107,9 +136,7 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Render(int argc, char** argv)
 {
     RenderOptions options;
     std::string error;
@@ -125,9 +152,8 @@ int main(int argc, char** argv)
             return Fail(kExitOutputUnwritable, error);
         }
     }
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(options.pluginPath, code)) {
-        return Fail(kExitPluginUnloadable, "no plug-in at " + options.pluginPath);
+    if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
+        return Fail(kExitPluginUnloadable, error);
     }
     PluginHost host;
     host.sampleRate = options.sampleRate;
@@ -175,6 +201,7 @@ int main(int argc, char** argv)
     }
 
     const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
+    CatchInterrupts();
     AudioFileWriter writer;
     if (!writer.Open(options.output, options.sampleRate, depth, error)) {
         return Fail(kExitOutputUnwritable, error);
@@ -199,26 +226,56 @@ int main(int argc, char** argv)
                 if (plotting) {
                     plot.Add(left, right, frames);
                 }
-                return writer.Write(left, right, frames, error);
+                return !interrupted && writer.Write(left, right, frames, error);
             },
             progress);
         plugin->Suspend();
     }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
+    }
     if (!rendered || !writer.Close(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, error)) {
+    AtomicFile stateFile;
+    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, stateFile, error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
     const bool hasGrid =
         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
-    if (plotting && !DrawPicture(plot, *plugin, options, pattern, error)) {
+    AtomicFile pictureFile;
+    if (plotting && !DrawPicture(plot, *plugin, options, pattern, pictureFile, error)) {
         return Fail(kExitOutputUnwritable, error);
+    }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
+    }
+    // Only a run whose outputs are all complete replaces any of their targets.
+    const std::pair<AtomicFile*, const std::string*> outputs[] = {
+        {&writer.Output(), &options.output}, {&stateFile, &options.saveStatePath}, {&pictureFile, &options.plotPath}};
+    for (const auto& [file, path] : outputs) {
+        if (!file->Replace()) {
+            return Fail(kExitOutputUnwritable, "cannot write " + *path + ": " + file->ErrorText());
+        }
     }
     if (!options.quiet) {
         PrintSummary(options, job.frames, depth, meter, pattern, host);
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The program throws nothing itself; what the standard library may throw still ends in one line.
+    try {
+        return Render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitInternalFailure, "out of memory");
+    } catch (const std::exception& failure) {
+        return Fail(kExitInternalFailure, std::string("unexpected failure: ") + failure.what());
+    }
 }

@@ -12,8 +12,10 @@ enum RenderExitCode : int {
     kExitRenderFailed = 1,      // the plug-in refused its start state
     kExitBadOption = 2,         // unknown option or bad option value
     kExitPluginUnloadable = 3,  // plug-in missing, not loadable, or not a VST 2.4 effect
-    kExitInputUnreadable = 4,   // input audio, MIDI file, state or factory pattern unreadable
+    kExitInputUnreadable = 4,   // input audio, MIDI file, state or factory pattern unreadable or damaged
     kExitOutputUnwritable = 5,  // output audio, picture or saved state cannot be written
+    kExitInternalFailure = 6,   // out of memory, or a failure of the system the host cannot name
+    kExitInterrupted = 130,     // stopped by a signal (Ctrl-C) during the render
 };
 
 enum class InputKind { Silence, White, Pink, Sine, Clicks, File };

@@ -4,13 +4,12 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor/pattern_editor.h"
 #include "gui/frame.h"
-#include "tests/host/host_engine_support.h"
+#include "loaded_engine.h"
 #include "tests/support/virtual_display.h"
 
 // Last: Xlib's macros clash with names in the headers above.
@@ -93,36 +92,25 @@ protected:
 
 TEST_F(GridWindow, StepsClickedInTheWindowPlayAtTheirSamples)
 {
-    PluginHost pluginHost;
-    auto plugin = LoadEngine(pluginHost);
-    ASSERT_TRUE(plugin);
-    Engine& engine = InstanceIn(*plugin).GetEngine();
-    ExternalStateData_v2& state = *engine.GetExternalState();
-    state.Sequencer.HostSync = false;
-    state.Sequencer.BPM = 120.0f;
+    LoadedEngine loaded;
+    ASSERT_TRUE(loaded.plugin);
+    ExternalStateData_v2& state = *loaded.state;
     state.DryWet = 1.0f;
     PatternData_v2& pattern = state.getPattern();
-    pattern.Beats = 4;
-    pattern.StepsPerBeat = 4;
-    pattern.ShuffleAmount = 0.0f;
-    std::memset(pattern.Steps, 0, sizeof pattern.Steps);
     // Sound record 0, the top row: a short flat noise burst, so each note is heard from its first sample.
     SoundData_v2& sound = state.Sounds[0];
-    sound.Mute = false;
-    sound.Solo = false;
     sound.Level = 100;
     sound.OscLevel = 100;
     sound.OscType[0] = OSC_NOISE;
     sound.OscType[1] = OSC_NOISE;
     sound.Length = 100;  // a tenth of a beat: 2206 samples, well inside a step
     sound.Envelopes[ENV_LEVEL].Set({0.0f, 1.0f, 1.0f, 1.0f});
-    engine.ShuffleChanged();
 
     NoEditor editor;
     NoOwner owner;
     CFrame* frame = new CFrame(CRect(0, 0, 620, 468), &editor);
     ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11Window));
-    auto* grid = new PatternEditor(CRect(54, 25, 569, 137), &state, engine.GetInternalState(), nullptr, &owner);
+    auto* grid = new PatternEditor(CRect(54, 25, 569, 137), &state, loaded.engine->GetInternalState(), nullptr, &owner);
     frame->addView(grid);
     frame->idle();
     Window root = 0;
@@ -151,12 +139,11 @@ TEST_F(GridWindow, StepsClickedInTheWindowPlayAtTheirSamples)
         EXPECT_EQ(pattern.Steps[0][s], s == 2 || (s >= 9 && s <= 12)) << s;
     }
 
-    plugin->Prepare(44100.0, 512);
-    plugin->Resume();
+    loaded.Play();
     Block block(512);
     std::vector<float> output;
     for (int frame0 = 0; frame0 < 88200; frame0 += 512) {
-        block.Process(plugin->Effect());
+        block.Process(loaded.plugin->Effect());
         output.insert(output.end(), block.outLeft.begin(), block.outLeft.end());
     }
     // Steps last 5512.5 samples at 120 beats per minute; step s starts on the first sample at or after s × 5512.5.

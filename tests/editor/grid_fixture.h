@@ -6,10 +6,17 @@
 
 #include "editor/pattern_editor.h"
 #include "tests/controls/controls_fixture.h"
+#include "vst/aeffect.h"
 
 // The grid's rectangles in the two window sizes.
 inline const CRect kSmallGrid(54, 25, 569, 137);
 inline const CRect kLargeGrid(54, 25, 726, 178);
+
+// A host that answers only the version, for plug-in instances made in the test's process.
+inline intptr_t QuietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
 
 struct RecordingGridOwner : PatternEditorOwner {
     void HandleSelectedSoundChanged(int sound) override { selected.push_back(sound); }

@@ -13,10 +13,6 @@
 
 namespace {
 
-intptr_t QuietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 // The editor's part: reports of the controls to pattern management, the engine's notifications
 // back to it at idle, and the message box.

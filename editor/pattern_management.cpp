@@ -64,6 +64,8 @@ void PatternManagement::PopulatePatternMenu()
     for (const char* title : PatternMenuOptionStr) {
         menu->addEntry(title, index++, 0);
     }
+    // The open list starts at the current pattern.
+    menu->setCurrent(current);
     menu->SetText(state.Patterns[current].Name);
     Redraw(menu);
 }

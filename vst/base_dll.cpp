@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/editor.h"
 #include "platform/trace.h"
 
 namespace {
@@ -25,12 +26,18 @@ BaseDLL::BaseDLL(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1,
     canProcessReplacing(true);
     setUniqueID(FourCharCode("Tlvn"));
     engine = std::make_unique<Engine>(static_cast<TransportSource&>(*this));
+    // Registers itself as the plug-in's editor and lives until the instance is destroyed.
+    new Editor(this, *engine, *this);
     DoTrace("BaseDLL::BaseDLL() done");
 }
 
 BaseDLL::~BaseDLL()
 {
     DoTrace("BaseDLL::~BaseDLL() start %p", static_cast<void*>(this));
+    // The editor goes before the engine it is bound to.
+    AEffEditor* editor = getEditor();
+    setEditor(nullptr);
+    delete editor;
     engine.reset();
     DoTrace("BaseDLL::~BaseDLL() done %p", static_cast<void*>(this));
 }

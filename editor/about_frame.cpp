@@ -43,6 +43,7 @@ AboutFrame::AboutFrame(const CRect& size, CFrame*, CBitmap* background) : CViewC
     OkButton = new CTextButton(CRect(), this, 0, "OK", CTextButton::kKickStyle);
     addView(OkButton);
     setViewSize(size, true);
+    setVisible(false);
 }
 
 void AboutFrame::valueChanged(CControl* control)

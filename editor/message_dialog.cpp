@@ -31,6 +31,7 @@ MessageDialogFrame::MessageDialogFrame(const CRect& size, CFrame*, CBitmap* back
     addView(YesButton);
     addView(NoButton);
     setViewSize(size, true);
+    setVisible(false);
 }
 
 void MessageDialogFrame::ShowOkMessage(const char* text, CBaseObject* receiver)

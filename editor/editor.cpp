@@ -11,6 +11,7 @@
 #include "editor/message_dialog.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
+#include "gui/offscreen/offscreen_window.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "presets/factory_sounds.h"
@@ -45,12 +46,35 @@ Editor::~Editor()
 bool Editor::open(void* parentWindow)
 {
     TraceScope scope("open");
+    return OpenFrame(parentWindow, PlatformType::kDefaultNative);
+}
+
+bool Editor::WriteScreenshot(const char* path, bool large)
+{
+    TraceScope scope("WriteScreenshot");
+    if (frame) {
+        return false;
+    }
+    const int32_t stored = Relaxed(ExternalState->WindowSize);
+    SetRelaxed(ExternalState->WindowSize, large ? 1 : 0);
+    bool written = false;
+    if (OpenFrame(nullptr, PlatformType::kOffscreen)) {
+        frame->idle();
+        written = static_cast<OffscreenWindow*>(frame->getPlatformWindow())->writePng(path);
+        close();
+    }
+    SetRelaxed(ExternalState->WindowSize, stored);
+    return written;
+}
+
+bool Editor::OpenFrame(void* parentWindow, PlatformType platform)
+{
     AEffGUIEditor::open(parentWindow);
     const int windowSize = Background == LargeBackground ? 1 : 0;
     const CRect r = LayoutFor(windowSize).Window;
 
     auto* newFrame = new CFrame(r, this);
-    if (!newFrame->open(parentWindow, PlatformType::kDefaultNative)) {
+    if (!newFrame->open(parentWindow, platform)) {
         newFrame->forget();
         AEffGUIEditor::close();
         return false;
@@ -153,7 +177,9 @@ void Editor::CreateMenus()
 void Editor::CreatePatternControls(const CRect& r)
 {
     CRect place = r;
-    ShuffleMenu = new MyOptionMenu(place, this, 15, "Shuffle", true, 0, ControlContextMenu, HELP_SHUFFLE, 3, false);
+    // Made at its own row: its title box keeps the width of its first rectangle.
+    CRect shufflePlace = LayoutFor(Background == LargeBackground ? 1 : 0).ShuffleMenu;
+    ShuffleMenu = new MyOptionMenu(shufflePlace, this, 15, "Shuffle", true, 0, ControlContextMenu, HELP_SHUFFLE, 3, false);
     PopulateShuffleMenu();
     frame->addView(ShuffleMenu);
 

@@ -12,6 +12,7 @@
 #include "gui/aeff_gui_editor.h"
 #include "gui/bitmap.h"
 #include "gui/control.h"
+#include "gui/frame.h"
 
 class AboutFrame;
 class CBaseObject;
@@ -39,6 +40,10 @@ public:
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
+
+    // Draws the window, built as open builds it, into a PNG file offscreen; the stored window
+    // size is kept. False while the window is open or when the file cannot be written.
+    bool WriteScreenshot(const char* path, bool large);
 
     // Applies the state's WindowSize to the open window; the two sizes' layouts. All three do
     // nothing while the window is closed.
@@ -113,6 +118,7 @@ public:
     bool RenamingPattern = false;
 
 private:
+    bool OpenFrame(void* parentWindow, PlatformType platform);
     // The parts of open: the global controls, the menus, the pattern row, the overlays.
     void CreateGlobalControls(const CRect& r);
     void CreateMenus();

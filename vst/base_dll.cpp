@@ -72,6 +72,15 @@ int32_t BaseDLL::canDo(char* text)
     return 0;
 }
 
+intptr_t BaseDLL::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (index != FourCharCode("Tlvn") || value != FourCharCode("Shot") || !ptr) {
+        return 0;
+    }
+    auto* editor = static_cast<Editor*>(getEditor());
+    return editor && editor->WriteScreenshot(static_cast<const char*>(ptr), opt == 1.0f) ? 1 : 0;
+}
+
 void BaseDLL::suspend()
 {
     engine->suspend();

@@ -1,6 +1,6 @@
 // The real window under a virtual X server: opened through the binary interface in a window made
 // as a host would make it, drawn, idled, closed and reopened.
-#include "platform/chooser_process.h"
+#include "tests/support/virtual_display.h"
 #include "test_editor.h"
 
 #include <gtest/gtest.h>
@@ -17,51 +17,6 @@
 #include <optional>
 
 namespace {
-// Xvfb on a display it picks itself, ended with the test.
-class VirtualDisplay {
-public:
-    bool start()
-    {
-        if (!ChooserProcess::installed("Xvfb")) {
-            return false;
-        }
-        if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"})) {
-            return false;
-        }
-        for (int i = 0; i < 500 && server.output().find('\n') == std::string::npos; ++i) {
-            if (server.poll()) {
-                return false;
-            }
-            usleep(10000);
-        }
-        const std::string number = server.output().substr(0, server.output().find('\n'));
-        if (number.empty()) {
-            return false;
-        }
-        const char* old = std::getenv("DISPLAY");
-        savedDisplay = old ? old : "";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        // Ended politely so that it removes its lock file; killed only if it does not go.
-        if (server.running()) {
-            kill(server.pid(), SIGTERM);
-            for (int i = 0; i < 200 && !server.poll(); ++i) {
-                usleep(5000);
-            }
-        }
-        if (savedDisplay) {
-            setenv("DISPLAY", savedDisplay->c_str(), 1);
-        }
-    }
-
-private:
-    ChooserProcess server;
-    std::optional<std::string> savedDisplay;
-};
-
 std::vector<Window> childrenOf(Display* display, Window window)
 {
     Window root = 0;

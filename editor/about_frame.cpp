@@ -1,7 +1,6 @@
 #include "editor/about_frame.h"
 
 #include "controls/labels.h"
-#include "editor/message_dialog.h"
 #include "editor/settings.h"
 #include "gui/text_button.h"
 #include "gui/text_label.h"
@@ -11,14 +10,8 @@ namespace {
 constexpr CCoord kStrip = 40;  // the title's and the link's height at the box's top and bottom
 }
 
-AboutFrame::AboutFrame(const CRect& size, CFrame*, CBitmap* background) : CViewContainer(size)
+AboutFrame::AboutFrame(const CRect& size, CFrame*, CBitmap* background) : DialogOverlay(size, background)
 {
-    setBackground(background);
-    setBackgroundColor(kDialogLayerColour);
-    Box = new CTextLabel(CRect(0, 0, 0.8 * size.getWidth(), 0.5 * size.getHeight()));
-    Box->setBackColor(kDialogBoxColour);
-    Box->setFrameColor(kDialogBoxFrameColour);
-    addView(Box);
 
     Title = new CTextLabel(CRect(), kTitle);
     // On the shared font: every user of the very big font draws bold from here on.
@@ -68,21 +61,9 @@ void AboutFrame::setViewSize(const CRect& rect, bool invalidate)
         return;
     }
     const CCoord w = rect.getWidth();
-    const CCoord h = rect.getHeight();
-    CRect box = Box->getViewSize();
-    box.moveTo((w - box.getWidth()) / 2, (h - box.getHeight()) / 2);
-    Box->setViewSize(box, invalidate);
-    Box->setMouseableArea(box);
-    const CRect ok((w - 80) / 2, box.bottom + 15, (w - 80) / 2 + 80, box.bottom + 45);
-    OkButton->setViewSize(ok, invalidate);
-    OkButton->setMouseableArea(ok);
-    const CRect title(box.left, box.top, box.right, box.top + kStrip);
-    Title->setViewSize(title, invalidate);
-    Title->setMouseableArea(title);
-    const CRect credits(box.left, box.top + kStrip, box.right, box.bottom - kStrip);
-    Credits->setViewSize(credits, invalidate);
-    Credits->setMouseableArea(credits);
-    const CRect link(box.left, box.bottom - kStrip, box.right, box.bottom);
-    Link->setViewSize(link, invalidate);
-    Link->setMouseableArea(link);
+    const CRect box = CentreBox(rect, invalidate);
+    Place(OkButton, CRect((w - 80) / 2, box.bottom + 15, (w - 80) / 2 + 80, box.bottom + 45), invalidate);
+    Place(Title, CRect(box.left, box.top, box.right, box.top + kStrip), invalidate);
+    Place(Credits, CRect(box.left, box.top + kStrip, box.right, box.bottom - kStrip), invalidate);
+    Place(Link, CRect(box.left, box.bottom - kStrip, box.right, box.bottom), invalidate);
 }

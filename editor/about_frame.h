@@ -2,8 +2,7 @@
 // title, the credits and a link to the web site, and an "OK" button that hides it. GUI thread only.
 #pragma once
 
-#include "gui/control.h"
-#include "gui/view_container.h"
+#include "editor/dialog_overlay.h"
 
 class CFrame;
 class CMultiLineTextLabel;
@@ -11,7 +10,7 @@ class CTextButton;
 class CTextLabel;
 class HyperlinkButton;
 
-class AboutFrame : public CViewContainer, public IControlListener {
+class AboutFrame : public DialogOverlay {
 public:
     static constexpr const char* kTitle = "Tolvane VST plug-in v3.0.0";
     static constexpr const char* kCredits =
@@ -31,5 +30,4 @@ public:
     CMultiLineTextLabel* Credits = nullptr;
     CTextButton* OkButton = nullptr;
     HyperlinkButton* Link = nullptr;
-    CTextLabel* Box = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "controls/labels.h"
 #include "gui/text_button.h"
-#include "gui/text_label.h"
 
 namespace {
 constexpr CCoord kButtonWidth = 80;
@@ -12,14 +11,9 @@ constexpr CCoord kBelowBox = 15;
 constexpr CCoord kTextMargin = 40;
 }
 
-MessageDialogFrame::MessageDialogFrame(const CRect& size, CFrame*, CBitmap* background) : CViewContainer(size)
+MessageDialogFrame::MessageDialogFrame(const CRect& size, CFrame*, CBitmap* background)
+    : DialogOverlay(size, background)
 {
-    setBackground(background);
-    setBackgroundColor(kDialogLayerColour);
-    Box = new CTextLabel(CRect(0, 0, 0.8 * size.getWidth(), 0.5 * size.getHeight()));
-    Box->setBackColor(kDialogBoxColour);
-    Box->setFrameColor(kDialogBoxFrameColour);
-    addView(Box);
     Message = new MultiLineLabel(CRect(), nullptr, nullptr, 0);
     Message->setFont(kNormalFontBig);
     Message->setTransparency(true);
@@ -90,25 +84,15 @@ void MessageDialogFrame::setViewSize(const CRect& rect, bool invalidate)
         return;
     }
     const CCoord w = rect.getWidth();
-    const CCoord h = rect.getHeight();
-    CRect box = Box->getViewSize();
-    box.moveTo((w - box.getWidth()) / 2, (h - box.getHeight()) / 2);
-    Box->setViewSize(box, invalidate);
-    Box->setMouseableArea(box);
+    const CRect box = CentreBox(rect, invalidate);
     const CCoord y = box.bottom + kBelowBox;
-    const CRect ok((w - kButtonWidth) / 2, y, (w - kButtonWidth) / 2 + kButtonWidth, y + kButtonHeight);
-    OkButton->setViewSize(ok, invalidate);
-    OkButton->setMouseableArea(ok);
+    Place(OkButton, CRect((w - kButtonWidth) / 2, y, (w - kButtonWidth) / 2 + kButtonWidth, y + kButtonHeight),
+          invalidate);
     const CCoord x = (w - 2 * kButtonWidth - kButtonGap) / 2;
     const CRect yes(x, y, x + kButtonWidth, y + kButtonHeight);
-    YesButton->setViewSize(yes, invalidate);
-    YesButton->setMouseableArea(yes);
-    const CRect no = CRect(yes).offset(kButtonWidth + kButtonGap, 0);
-    NoButton->setViewSize(no, invalidate);
-    NoButton->setMouseableArea(no);
-    const CRect text(box.left, box.top + kTextMargin, box.right, box.bottom - kTextMargin);
-    Message->setViewSize(text, invalidate);
-    Message->setMouseableArea(text);
+    Place(YesButton, yes, invalidate);
+    Place(NoButton, CRect(yes).offset(kButtonWidth + kButtonGap, 0), invalidate);
+    Place(Message, CRect(box.left, box.top + kTextMargin, box.right, box.bottom - kTextMargin), invalidate);
 }
 
 bool ShowQuestionDialog(const char*, const char*)

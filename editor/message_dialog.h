@@ -3,15 +3,13 @@
 // the receiver through notify with one of the three message constants. GUI thread only.
 #pragma once
 
-#include "gui/control.h"
-#include "gui/view_container.h"
+#include "editor/dialog_overlay.h"
 
 class CFrame;
 class CTextButton;
-class CTextLabel;
 class MultiLineLabel;
 
-class MessageDialogFrame : public CViewContainer, public IControlListener {
+class MessageDialogFrame : public DialogOverlay {
 public:
     static constexpr const char* kMsgOkButtonClicked = "kMsgOkButtonClicked";
     static constexpr const char* kMsgYesButtonClicked = "kMsgYesButtonClicked";
@@ -30,7 +28,6 @@ public:
     void valueChanged(CControl* control) override;
     void setViewSize(const CRect& rect, bool invalid = true) override;
 
-    CTextLabel* Box = nullptr;
     MultiLineLabel* Message = nullptr;
     CTextButton* OkButton = nullptr;
     CTextButton* YesButton = nullptr;
@@ -42,8 +39,3 @@ public:
 // nothing. Any thread.
 bool ShowQuestionDialog(const char* text, const char* title);
 void ShowInformationDialog(const char* text, const char* title);
-
-// The colours that the message box and the about box share.
-inline constexpr CColor kDialogLayerColour{9, 5, 60, 215};
-inline constexpr CColor kDialogBoxColour{95, 95, 95, 255};
-inline constexpr CColor kDialogBoxFrameColour{142, 142, 142, 255};

@@ -158,18 +158,7 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
 
     // A press and release on the first editor's button, as the server would deliver them.
     const Window target = children[0];
-    XEvent event{};
-    event.xbutton.type = ButtonPress;
-    event.xbutton.display = host;
-    event.xbutton.window = target;
-    event.xbutton.x = 20;
-    event.xbutton.y = 20;
-    event.xbutton.button = Button1;
-    event.xbutton.same_screen = True;
-    XSendEvent(host, target, False, ButtonPressMask, &event);
-    event.xbutton.type = ButtonRelease;
-    XSendEvent(host, target, False, ButtonReleaseMask, &event);
-    XSync(host, False);
+    sendClick(host, target, 20, 20);
     for (int i = 0; i < 100 && hostJournal().size() < 2; ++i) {
         first.call(effEditIdle);
         second.call(effEditIdle);
@@ -178,12 +167,7 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
     EXPECT_EQ(hostJournal(), (std::vector<std::string>{"begin 5", "end 5"}));
 
     // A click on the text field, then keys typed into the window.
-    event.xbutton.type = ButtonPress;
-    event.xbutton.x = 50;
-    event.xbutton.y = 70;
-    XSendEvent(host, target, False, ButtonPressMask, &event);
-    event.xbutton.type = ButtonRelease;
-    XSendEvent(host, target, False, ButtonReleaseMask, &event);
+    sendClick(host, target, 50, 70);
     for (const KeySym symbol : {KeySym(XK_exclam), KeySym(XK_Return)}) {
         XEvent key{};
         key.xkey.type = KeyPress;

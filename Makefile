@@ -16,10 +16,10 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Eight bars of factory pattern 0 at 120 BPM, with its picture.
+# Eight bars of factory pattern 0 at 120 BPM, with its picture and the editor window.
 demo: build
 	@mkdir -p out
-	$(BUILD)/host/tolvane-render --preset 0 --bpm 120 --bars 8 --plot out/demo.png out/demo.wav
+	$(BUILD)/host/tolvane-render --preset 0 --bpm 120 --bars 8 --plot out/demo.png --screenshot out/editor.png out/demo.wav
 
 test: test-plain test-sanitize
 

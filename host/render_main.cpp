@@ -147,7 +147,7 @@ int Render(int argc, char** argv)
         std::cout << RenderUsage();
         return kExitOk;
     }
-    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath}) {
+    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath, options.screenshotPath}) {
         if (!options.info && !options.listPresets && !CheckWritable(path, error)) {
             return Fail(kExitOutputUnwritable, error);
         }
@@ -197,6 +197,25 @@ int Render(int argc, char** argv)
     for (const std::string& setting : options.settings) {
         if (!ApplySetting(setting, *plugin, error)) {
             return Fail(kExitBadOption, error);
+        }
+    }
+
+    if (!options.screenshotPath.empty()) {
+        // Tolvane draws its window offscreen on request: a host of ours, not a protocol of hosts.
+        const intptr_t drawn = plugin->Dispatch(effVendorSpecific, FourCharCode("Tlvn"), FourCharCode("Shot"),
+                                                const_cast<char*>(options.screenshotPath.c_str()),
+                                                options.largeScreenshot ? 1.0f : 0.0f);
+        if (drawn != 1) {
+            return Fail(kExitOutputUnwritable, plugin->Effect()->uniqueID == FourCharCode("Tlvn")
+                                                   ? "cannot write the editor picture " + options.screenshotPath
+                                                   : "the plug-in draws no editor picture");
+        }
+        if (!options.quiet) {
+            std::printf("%s: the editor window (%s)\n", options.screenshotPath.c_str(),
+                        options.largeScreenshot ? "large" : "small");
+        }
+        if (options.output.empty()) {
+            return kExitOk;
         }
     }
 

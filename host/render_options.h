@@ -46,6 +46,8 @@ struct RenderOptions {
     std::optional<double> bars;
     std::string midiPath;
     std::string plotPath;
+    std::string screenshotPath;  // the editor window as a picture, drawn after the start state
+    bool largeScreenshot = false;
     std::optional<SampleDepth> depth;  // default: float, or 24-bit for FLAC
     unsigned seed = 1;                 // noise and random block sizes
     bool info = false;

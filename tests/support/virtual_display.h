@@ -1,10 +1,10 @@
-// Xvfb on a display it picks itself, made the process's DISPLAY for the life of the object and
-// ended with it. start() answers false when Xvfb is not installed or does not come up.
+// A virtual X server for the tests that open real windows: Xvfb on a display it picks itself,
+// set as DISPLAY while it runs and ended with the test.
 #pragma once
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -54,3 +54,4 @@ private:
     ChooserProcess server;
     std::optional<std::string> savedDisplay;
 };
+

@@ -1,5 +1,6 @@
-// The grid in a real window under a virtual X server: steps toggled by clicks and a drag of the
-// server's own pointer, then rendered by the loaded plug-in; the toggled steps play at their samples.
+// The editor of the loaded plug-in in a real window under a virtual X server: steps of the grid
+// toggled by clicks and a drag of the server's own pointer, then rendered; the toggled steps play
+// at their samples.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/pattern_editor.h"
-#include "gui/frame.h"
 #include "loaded_engine.h"
 #include "tests/support/virtual_display.h"
 
@@ -16,15 +15,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-struct NoEditor : VSTGUIEditorInterface {
-    void beginEdit(int32_t) override {}
-    void endEdit(int32_t) override {}
-};
-
-struct NoOwner : PatternEditorOwner {
-    void HandleSelectedSoundChanged(int) override {}
-};
 
 // Frames where the output starts to sound after at least a step's worth of silence.
 std::vector<int> Onsets(const std::vector<float>& output)
@@ -65,20 +55,20 @@ protected:
         }
     }
 
-    // Runs xdotool with the arguments to its end, idling the frame meanwhile as a host would.
-    void Pointer(CFrame& frame, std::vector<std::string> arguments)
+    // Runs xdotool with the arguments to its end, idling the editor meanwhile as a host would.
+    void Pointer(LoadedPlugin& plugin, std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), "xdotool");
         ChooserProcess tool;
         ASSERT_TRUE(tool.start(arguments));
         for (int i = 0; i < 1000 && !tool.poll(); ++i) {
-            frame.idle();
+            plugin.Dispatch(effEditIdle);
             usleep(2000);
         }
         ASSERT_EQ(tool.exitStatus(), 0) << tool.output();
         for (int i = 0; i < 20; ++i) {
             XSync(host, False);
-            frame.idle();
+            plugin.Dispatch(effEditIdle);
             usleep(5000);
         }
     }
@@ -106,13 +96,8 @@ TEST_F(GridWindow, StepsClickedInTheWindowPlayAtTheirSamples)
     sound.Length = 100;  // a tenth of a beat: 2206 samples, well inside a step
     sound.Envelopes[ENV_LEVEL].Set({0.0f, 1.0f, 1.0f, 1.0f});
 
-    NoEditor editor;
-    NoOwner owner;
-    CFrame* frame = new CFrame(CRect(0, 0, 620, 468), &editor);
-    ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11Window));
-    auto* grid = new PatternEditor(CRect(54, 25, 569, 137), &state, loaded.engine->GetInternalState(), nullptr, &owner);
-    frame->addView(grid);
-    frame->idle();
+    ASSERT_EQ(loaded.plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    loaded.plugin->Dispatch(effEditIdle);
     Window root = 0;
     Window parentOfChild = 0;
     Window* children = nullptr;
@@ -122,23 +107,21 @@ TEST_F(GridWindow, StepsClickedInTheWindowPlayAtTheirSamples)
     const std::string window = std::to_string(children[0]);
     XFree(children);
 
-    // The top row's cells are 32 or 33 pixels wide from x = 54; y = 46 lies inside the row.
-    const auto x = [&](int step) {
-        CRect cell;
-        grid->getCell(step, 0, cell);
-        return std::to_string(static_cast<int>(cell.left) + 8);
-    };
+    // The small window's grid spans x = 54 to 569 below a 16-pixel header from y = 25: the top
+    // row's cells start at 54 + trunc(515 s / 16), and y = 46 lies inside the row.
+    const auto x = [](int step) { return std::to_string(54 + 515 * step / 16 + 8); };
     const std::string y = "46";
-    Pointer(*frame, {"mousemove", "--window", window, x(2), y, "click", "1"});
+    Pointer(*loaded.plugin, {"mousemove", "--window", window, x(2), y, "click", "1"});
     // Set and taken back.
-    Pointer(*frame, {"mousemove", "--window", window, x(5), y, "click", "1", "click", "1"});
+    Pointer(*loaded.plugin, {"mousemove", "--window", window, x(5), y, "click", "1", "click", "1"});
     // A drag along the row.
-    Pointer(*frame, {"mousemove", "--window", window, x(9), y, "mousedown", "1", "mousemove", "--window", window, x(10), y,
+    Pointer(*loaded.plugin, {"mousemove", "--window", window, x(9), y, "mousedown", "1", "mousemove", "--window", window, x(10), y,
                      "mousemove", "--window", window, x(12), y, "mouseup", "1"});
     for (int s = 0; s < 16; ++s) {
         EXPECT_EQ(pattern.Steps[0][s], s == 2 || (s >= 9 && s <= 12)) << s;
     }
 
+    loaded.plugin->Dispatch(effEditClose);
     loaded.Play();
     Block block(512);
     std::vector<float> output;
@@ -156,5 +139,4 @@ TEST_F(GridWindow, StepsClickedInTheWindowPlayAtTheirSamples)
     for (size_t i = 0; i < onsets.size(); ++i) {
         EXPECT_NEAR(onsets[i], expected[i], 1) << i;
     }
-    frame->forget();
 }

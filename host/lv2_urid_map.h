@@ -2,6 +2,7 @@
 // Main thread of the render host; the plug-in maps on its instantiate and state calls.
 #pragma once
 
+#include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
 #include <string>

@@ -2,7 +2,6 @@
 
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
-#include <lv2/time/time.h>
 
 #include <cmath>
 #include <cstring>
@@ -11,55 +10,10 @@
 #include "platform/trace.h"
 #include "presets/presets.h"
 
-namespace {
-
-// A number of any of the atom types hosts use for time fields; false for anything else.
-bool ReadNumber(const LV2_Atom* atom, LV2_URID intType, LV2_URID longType, LV2_URID floatType, LV2_URID doubleType,
-                double& value)
-{
-    if (!atom) {
-        return false;
-    }
-    if (atom->type == intType && atom->size >= sizeof(int32_t)) {
-        value = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
-    } else if (atom->type == longType && atom->size >= sizeof(int64_t)) {
-        value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
-    } else if (atom->type == floatType && atom->size >= sizeof(float)) {
-        value = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
-    } else if (atom->type == doubleType && atom->size >= sizeof(double)) {
-        value = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
-    } else {
-        return false;
-    }
-    return std::isfinite(value);
-}
-
-// A position that the clock reached by itself is no locate.
-constexpr double kSamePosition = 1e-6;
-
-}  // namespace
-
-Lv2Face::Lv2Face(double sampleRate, const LV2_URID_Map* map) : mapped(map != nullptr), rate(sampleRate)
+Lv2Face::Lv2Face(double sampleRate, const LV2_URID_Map* map) : mapped(map != nullptr), rate(sampleRate), transport(map)
 {
     const auto id = [map](const char* uri) { return map ? map->map(map->handle, uri) : 0; };
-    uris = Uris{id(LV2_ATOM__Blank),
-                id(LV2_ATOM__Object),
-                id(LV2_ATOM__Chunk),
-                id(LV2_ATOM__Int),
-                id(LV2_ATOM__Long),
-                id(LV2_ATOM__Float),
-                id(LV2_ATOM__Double),
-                id(LV2_MIDI__MidiEvent),
-                id(LV2_TIME__Position),
-                id(LV2_TIME__frame),
-                id(LV2_TIME__speed),
-                id(LV2_TIME__bar),
-                id(LV2_TIME__barBeat),
-                id(LV2_TIME__beat),
-                id(LV2_TIME__beatUnit),
-                id(LV2_TIME__beatsPerBar),
-                id(LV2_TIME__beatsPerMinute),
-                id(TOLVANE_LV2_STATE_KEY),
+    uris = Uris{id(LV2_ATOM__Chunk), id(LV2_ATOM__Int), id(LV2_MIDI__MidiEvent), id(TOLVANE_LV2_STATE_KEY),
                 id(TOLVANE_LV2_PATTERN_KEY)};
     engine = std::make_unique<Engine>(static_cast<TransportSource&>(*this));
     engine->setSampleRate(static_cast<float>(sampleRate));
@@ -127,18 +81,14 @@ void Lv2Face::Run(uint32_t frames)
                 MidiEvent midi{static_cast<int32_t>(frame - start), {}};
                 std::memcpy(midi.data, LV2_ATOM_BODY_CONST(&event->body), std::min<uint32_t>(event->body.size, 3));
                 engine->QueueEvent(midi);
-            } else if (event->body.type == uris.atomObject || event->body.type == uris.atomBlank) {
-                const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-                if (object->body.otype != uris.timePosition) {
-                    continue;
-                }
+            } else if (transport.IsPosition(event->body)) {
                 // The clock moves at the object's frame: what comes before it runs on the old one.
                 if (frame > start) {
                     RunSegment(start, frame);
                     start = frame;
                     engine->BeginEvents();
                 }
-                ReadPosition(*object);
+                transport.Read(reinterpret_cast<const LV2_Atom_Object&>(event->body));
             }
         }
     }
@@ -172,83 +122,13 @@ void Lv2Face::RunSegment(uint32_t start, uint32_t end)
     float* in[2] = {const_cast<float*>(inputs[0] + start), const_cast<float*>(inputs[1] + start)};
     float* out[2] = {outputs[0] + start, outputs[1] + start};
     engine->processReplacing(in, out, static_cast<int32_t>(end - start));
-    time.changed = false;
-    AdvanceClock(end - start);
-}
-
-void Lv2Face::ReadPosition(const LV2_Atom_Object& position)
-{
-    const LV2_Atom* speedAtom = nullptr;
-    const LV2_Atom* barAtom = nullptr;
-    const LV2_Atom* barBeatAtom = nullptr;
-    const LV2_Atom* beatAtom = nullptr;
-    const LV2_Atom* beatUnitAtom = nullptr;
-    const LV2_Atom* beatsPerBarAtom = nullptr;
-    const LV2_Atom* tempoAtom = nullptr;
-    lv2_atom_object_get(&position, uris.timeSpeed, &speedAtom, uris.timeBar, &barAtom, uris.timeBarBeat, &barBeatAtom,
-                        uris.timeBeat, &beatAtom, uris.timeBeatUnit, &beatUnitAtom, uris.timeBeatsPerBar,
-                        &beatsPerBarAtom, uris.timeBeatsPerMinute, &tempoAtom, 0);
-    const auto number = [this](const LV2_Atom* atom, double& value) {
-        return ReadNumber(atom, uris.atomInt, uris.atomLong, uris.atomFloat, uris.atomDouble, value);
-    };
-    const double expected = time.position;
-    const double oldSpeed = speed;
-    double value = 0.0;
-    if (number(speedAtom, value)) {
-        speed = value;
-    }
-    if (number(beatUnitAtom, value) && value >= 1.0 && value <= 256.0) {
-        time.beatUnit = static_cast<int32_t>(value);
-        time.valid |= Transport::kTimeSignature;
-    }
-    if (number(beatsPerBarAtom, value) && value >= 1.0 && value <= 256.0) {
-        time.beatsPerBar = static_cast<int32_t>(value);
-        time.valid |= Transport::kTimeSignature;
-    }
-    // The engine counts quarter notes; the host counts beats of its beat unit.
-    const double quarters = 4.0 / time.beatUnit;
-    if (number(tempoAtom, value)) {
-        time.tempo = value * quarters;
-        time.valid |= Transport::kTempo;
-    }
-    double bar = 0.0;
-    double barBeat = 0.0;
-    const bool hasBar = number(barAtom, bar);
-    const bool hasBarBeat = number(barBeatAtom, barBeat);
-    if (number(beatAtom, value)) {
-        time.position = value * quarters;
-        time.valid |= Transport::kPosition;
-    } else if (hasBar && hasBarBeat) {
-        time.position = (bar * time.beatsPerBar + barBeat) * quarters;
-        time.valid |= Transport::kPosition;
-    }
-    if (hasBarBeat) {
-        time.barStart = time.position - barBeat * quarters;
-        time.valid |= Transport::kBarStart;
-    } else if (hasBar) {
-        time.barStart = bar * time.beatsPerBar * quarters;
-        time.valid |= Transport::kBarStart;
-    }
-    time.playing = speed != 0.0;
-    time.changed = time.changed || !hasTime || speed != oldSpeed || std::fabs(time.position - expected) > kSamePosition;
-    hasTime = true;
-}
-
-void Lv2Face::AdvanceClock(uint32_t frames)
-{
-    if (!hasTime || speed == 0.0 || !(time.valid & Transport::kTempo)) {
-        return;
-    }
-    time.position += static_cast<double>(frames) * speed * time.tempo / (60.0 * rate);
-    const double barLength = time.beatsPerBar * 4.0 / time.beatUnit;
-    while (time.position >= time.barStart + barLength) {
-        time.barStart += barLength;
-    }
+    transport.BlockDone();
+    transport.Advance(end - start, rate);
 }
 
 const Transport* Lv2Face::ReadTransport()
 {
-    return hasTime ? &time : nullptr;
+    return transport.Current();
 }
 
 LV2_State_Status Lv2Face::Save(LV2_State_Store_Function store, LV2_State_Handle handle)

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/transport.h"
+#include "lv2/lv2_transport.h"
 #include "lv2/port_table.h"
 
 // The plug-in's URI and the keys of its own state properties.
@@ -45,19 +46,13 @@ public:
 
 private:
     struct Uris {
-        LV2_URID atomBlank, atomObject, atomChunk, atomInt, atomLong, atomFloat, atomDouble;
-        LV2_URID midiEvent;
-        LV2_URID timePosition, timeFrame, timeSpeed, timeBar, timeBarBeat, timeBeat, timeBeatUnit, timeBeatsPerBar,
-            timeBeatsPerMinute;
-        LV2_URID stateKey, patternKey;
+        LV2_URID atomChunk, atomInt, midiEvent, stateKey, patternKey;
     };
 
     const Transport* ReadTransport() override;
     void ApplyControlPorts();
-    // The events of the sequence, its blocks split at every time position inside them.
+    // Frames start..end of the block on the transport as it stands, then the clock moves on.
     void RunSegment(uint32_t start, uint32_t end);
-    void ReadPosition(const LV2_Atom_Object& position);
-    void AdvanceClock(uint32_t frames);
 
     std::unique_ptr<Engine> engine;
     Uris uris{};
@@ -70,9 +65,5 @@ private:
     float* outputs[2] = {};
     const LV2_Atom_Sequence* events = nullptr;
 
-    // The host's transport as its last position object described it, moved on with the samples;
-    // audio thread only.
-    Transport time;
-    bool hasTime = false;
-    double speed = 0.0;
+    Lv2Transport transport;  // audio thread only
 };

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "host/audio_file_writer.h"
+#include "host/lv2_render.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
 #include "host/start_state.h"
@@ -124,6 +125,9 @@ int main(int argc, char** argv)
         if (!options.info && !options.listPresets && !CheckWritable(path, error)) {
             return Fail(kExitOutputUnwritable, error);
         }
+    }
+    if (!options.lv2.empty()) {
+        return RenderLv2(options);
     }
     std::error_code code;
     if (!std::filesystem::is_regular_file(options.pluginPath, code)) {

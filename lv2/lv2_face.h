@@ -13,12 +13,8 @@
 #include "engine/engine.h"
 #include "engine/transport.h"
 #include "lv2/lv2_transport.h"
+#include "lv2/lv2_uris.h"
 #include "lv2/port_table.h"
-
-// The plug-in's URI and the keys of its own state properties.
-#define TOLVANE_LV2_URI "urn:merrowby:tolvane"
-#define TOLVANE_LV2_STATE_KEY TOLVANE_LV2_URI "#state"                  // the whole state record
-#define TOLVANE_LV2_PATTERN_KEY TOLVANE_LV2_URI "#factoryPattern"       // a factory pattern's index
 
 class Lv2Face : private TransportSource {
 public:

@@ -1,0 +1,154 @@
+// The render host's LV2 loading: the same factory patterns, host transport and MIDI file give
+// the same samples through the LV2 face as through the VST 2.4 face; states saved through either
+// restore in the other.
+#include <cstring>
+#include <fstream>
+
+#include "host/program_file.h"
+#include "lv2/lv2_uris.h"
+#include "presets/presets.h"
+#include "state/state.h"
+#include "tests/lv2/lv2_support.h"
+
+namespace {
+
+using namespace lv2test;
+using Bytes = std::vector<unsigned char>;
+
+// Four seconds at 96 ticks per quarter and 120 BPM: control change 7 on channel 1 sweeping every
+// eighth note, pitch bends, and a program change of one data byte between them.
+std::string WriteMidiFile()
+{
+    Bytes track;
+    for (int i = 0; i < 16; ++i) {
+        track.insert(track.end(), {48, 0xB0, 7, static_cast<unsigned char>((i * 37) % 128)});
+        track.insert(track.end(), {0, 0xE0, 0, static_cast<unsigned char>((i * 11) % 128)});
+        track.insert(track.end(), {0, 0xC0, static_cast<unsigned char>(i)});
+    }
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    Bytes file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0,
+               static_cast<unsigned char>(track.size() >> 8), static_cast<unsigned char>(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    const std::string path = Scratch("sweep.mid");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+// Factory pattern index, with MIDI control on: control change 7 moves the dry/wet blend, pitch
+// bend the first sound's pitch and filter.
+std::string WriteMappedState(int index)
+{
+    Bytes bytes;
+    std::string error;
+    const std::string folder = std::string(TOLVANE_BUNDLE_DIR) + "/resources/";
+    EXPECT_TRUE(ReadFileBytes(folder + presets[index], bytes, error)) << error;
+    ProgramFile program;
+    EXPECT_TRUE(ParseProgramFile(bytes, program, error)) << error;
+    auto state = std::make_unique<ExternalStateData_v2>();
+    std::memcpy(static_cast<void*>(state.get()), program.chunk.data(), kStateSize);
+    state->MIDIMap.Channel = 0;
+    state->MIDIMap.GlobalControl[DRY_WET] = 8;
+    state->MIDIMap.SoundControl[0][PITCH] = 0;
+    state->MIDIMap.SoundControl[0][FILTER] = 0;
+    const auto* first = reinterpret_cast<const unsigned char*>(state.get());
+    program.chunk.assign(first, first + kStateSize);
+    const std::string path = Scratch("mapped" + std::to_string(index) + ".fxp");
+    EXPECT_TRUE(WriteProgramFile(path, program, error)) << error;
+    return path;
+}
+
+Audio Render(const std::string& name, std::vector<std::string> arguments, bool lv2)
+{
+    const std::string output = Scratch(name);
+    std::vector<std::string> command{kRender};
+    if (lv2) {
+        command.insert(command.end(), {"--lv2", kBundle});
+    } else {
+        command.insert(command.end(), {"--plugin", kVstPlugin});
+    }
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), {"--quiet", output});
+    const RunResult run = RunTool(command);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    Audio audio;
+    EXPECT_TRUE(ReadAudio(output, audio)) << output;
+    return audio;
+}
+
+class Lv2RenderFaces : public ::testing::TestWithParam<int> {};
+
+TEST_P(Lv2RenderFaces, SameSamplesWithHostTransportAndAMidiFile)
+{
+    const std::string index = std::to_string(GetParam());
+    const std::vector<std::string> common{"--seconds", "4", "--bpm", "128", "--start-beat", "1.5", "--input", "pink"};
+    std::vector<std::string> preset = common;
+    preset.insert(preset.end(), {"--preset", index});
+    const Audio vstPreset = Render("vst-preset.wav", preset, false);
+    const Audio lv2Preset = Render("lv2-preset.wav", preset, true);
+    EXPECT_EQ(Differences(vstPreset, lv2Preset), 0);
+    EXPECT_GT(Peak(lv2Preset), 0.05);
+
+    std::vector<std::string> mapped = common;
+    mapped.insert(mapped.end(), {"--state", WriteMappedState(GetParam()), "--block", "random"});
+    std::vector<std::string> withMidi = mapped;
+    withMidi.insert(withMidi.end(), {"--midi", WriteMidiFile()});
+    const Audio vst = Render("vst-midi.wav", withMidi, false);
+    const Audio lv2 = Render("lv2-midi.wav", withMidi, true);
+    EXPECT_EQ(Differences(vst, lv2), 0);
+    EXPECT_GT(Differences(lv2, Render("lv2-nomidi.wav", mapped, true)), 0) << "the MIDI file moved the blend";
+}
+
+INSTANTIATE_TEST_SUITE_P(FactoryPatterns, Lv2RenderFaces, ::testing::Values(0, 5, 15));
+
+TEST(Lv2RenderState, SavedStatesRestoreInANewInstanceThroughEitherFace)
+{
+    const std::vector<std::string> first{"--preset", "15", "--set", "dry_wet=0.3", "--set", "Snd2 Pitch=0.7",
+                                         "--seconds", "1"};
+    const std::string lv2State = Scratch("saved.ttl");
+    const std::string programFile = Scratch("saved.fxp");
+    std::vector<std::string> saveBoth = first;
+    saveBoth.insert(saveBoth.end(), {"--save-state", lv2State});
+    Render("first.wav", saveBoth, true);
+    std::vector<std::string> saveProgram = first;
+    saveProgram.insert(saveProgram.end(), {"--save-state", programFile});
+    Render("first-again.wav", saveProgram, true);
+
+    const std::vector<std::string> second{"--seconds", "3", "--input", "white"};
+    std::vector<std::string> fromLv2State = second;
+    fromLv2State.insert(fromLv2State.end(), {"--state", lv2State});
+    std::vector<std::string> fromProgram = second;
+    fromProgram.insert(fromProgram.end(), {"--state", programFile});
+    const Audio lv2FromLv2 = Render("lv2-from-ttl.wav", fromLv2State, true);
+    const Audio lv2FromProgram = Render("lv2-from-fxp.wav", fromProgram, true);
+    const Audio vstFromProgram = Render("vst-from-fxp.wav", fromProgram, false);
+    EXPECT_EQ(Differences(lv2FromLv2, lv2FromProgram), 0);
+    EXPECT_EQ(Differences(lv2FromProgram, vstFromProgram), 0);
+    EXPECT_GT(Differences(lv2FromLv2, Render("lv2-new.wav", second, true)), 0) << "the state was restored";
+}
+
+TEST(Lv2RenderErrors, FailuresHaveTheirExitCodes)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"--lv2", "urn:no:such:plugin"}, 3, "no LV2 plug-in <urn:no:such:plugin>"},
+        {{"--lv2", std::string(TOLVANE_BINARY_DIR) + "/test-home"}, 3, "no LV2 plug-in in the bundle"},
+        {{"--lv2", kBundle, "--preset", "nothing"}, 4, "no factory pattern \"nothing\""},
+        {{"--lv2", kBundle, "--state", "/nonexistent/state.ttl"}, 4, "cannot read the LV2 state file"},
+        {{"--lv2", kBundle, "--set", "no_such_control=1"}, 2, "no control \"no_such_control\""},
+        {{"--lv2", kBundle, "--set", "pattern=40"}, 2, "is outside 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> command{kRender};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        command.insert(command.end(), {"--seconds", "0.1", "--quiet", Scratch("out.wav")});
+        const RunResult run = RunTool(command);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace

@@ -154,16 +154,6 @@ Lv2Position PositionAt(const RenderOptions& options, long long frame)
     return position;
 }
 
-std::string Decibels(double level)
-{
-    char text[32];
-    if (level <= 0.0) {
-        return "-inf dBFS";
-    }
-    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
-    return text;
-}
-
 }  // namespace
 
 int RenderLv2(const RenderOptions& options)
@@ -288,7 +278,7 @@ int RenderLv2(const RenderOptions& options)
         std::printf("%s: %.3f s, %.0f Hz, stereo, %s, through LV2 <%s>\n", options.output.c_str(),
                     static_cast<double>(frames) / options.sampleRate, options.sampleRate,
                     AudioFileWriter::DepthName(depth), plugin->Uri().c_str());
-        std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+        std::printf("  peak %s, RMS %s\n", DecibelText(meter.Peak()).c_str(), DecibelText(meter.Rms()).c_str());
         if (pattern) {
             std::printf("  pattern \"%s\": %d beats of %d steps\n", pattern->name.c_str(), pattern->beats,
                         pattern->stepsPerBeat);

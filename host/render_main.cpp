@@ -49,16 +49,6 @@ bool CheckWritable(const std::string& path, std::string& error)
     return true;
 }
 
-std::string Decibels(double level)
-{
-    char text[32];
-    if (level <= 0.0) {
-        return "-inf dBFS";
-    }
-    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
-    return text;
-}
-
 // Where the pattern's tempo came from: a pattern without host sync keeps its own.
 std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 {
@@ -91,7 +81,7 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
                 static_cast<double>(frames) / options.sampleRate, options.sampleRate,
                 AudioFileWriter::DepthName(depth));
-    std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+    std::printf("  peak %s, RMS %s\n", DecibelText(meter.Peak()).c_str(), DecibelText(meter.Rms()).c_str());
     if (pattern) {
         std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", pattern->name.c_str(), pattern->beats,
                     pattern->stepsPerBeat, PatternTempo(*pattern, options).c_str());

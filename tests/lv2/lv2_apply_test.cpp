@@ -52,7 +52,7 @@ TEST_P(Lv2Apply, RendersWhatTheVstFaceRendersWithoutTransport)
     const std::string lv2Output = Scratch("lv2.wav");
     const std::string vstOutput = Scratch("vst.wav");
     std::vector<std::string> apply{"lv2apply", "-i", input, "-o", lv2Output};
-    std::vector<std::string> render{kRender, "--plugin", kVstPlugin, "--no-time", "--input", input,
+    std::vector<std::string> render{kProgram, "--plugin", kTolvane, "--no-time", "--input", input,
                                     "--seconds", "2", "--quiet"};
     for (const Control& control : GetParam().controls) {
         char value[32];
@@ -62,15 +62,15 @@ TEST_P(Lv2Apply, RendersWhatTheVstFaceRendersWithoutTransport)
     }
     apply.push_back(kUri);
     render.push_back(vstOutput);
-    const RunResult applied = RunTool(apply);
+    const RunResult applied = RunCommand(apply);
     ASSERT_EQ(applied.exitCode, 0) << applied.output;
-    const RunResult rendered = RunTool(render);
+    const RunResult rendered = RunCommand(render);
     ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
 
     Audio lv2, vst;
     ASSERT_TRUE(ReadAudio(lv2Output, lv2));
     ASSERT_TRUE(ReadAudio(vstOutput, vst));
-    EXPECT_EQ(lv2.samples.size(), 4u * 44100u);
+    EXPECT_EQ(lv2.left.size(), 2u * 44100u);
     EXPECT_EQ(Differences(lv2, vst), 0);
     EXPECT_GT(Peak(lv2), 0.05) << "the render is heard";
 }

@@ -9,7 +9,7 @@
 
 #include "host/lv2_urid_map.h"
 #include "lv2/lv2_face.h"
-#include "tests/lv2/lv2_support.h"
+#include "tests/lv2/lv2_instance.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST(Lv2Bundle, TheCheckerAcceptsTheBundle)
 {
-    const RunResult run = RunTool({"lv2_validate", kBundle + "/manifest.ttl", kBundle + "/Tolvane.ttl",
+    const RunResult run = RunCommand({"lv2_validate", kBundle + "/manifest.ttl", kBundle + "/Tolvane.ttl",
                                kBundle + "/presets.ttl"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Found 0 errors"), std::string::npos) << run.output;
@@ -35,7 +35,7 @@ TEST(Lv2Bundle, TheCheckerAcceptsTheBundle)
 TEST(Lv2Bundle, Lv2infoListsTheControlsAudioAndEventPorts)
 {
     UseBundlePath();
-    const RunResult run = RunTool({"lv2info", kUri});
+    const RunResult run = RunCommand({"lv2info", kUri});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Count(run.output, "lv2core#ControlPort"), 50u) << run.output;
     EXPECT_EQ(Count(run.output, "lv2core#AudioPort"), 4u);
@@ -45,7 +45,7 @@ TEST(Lv2Bundle, Lv2infoListsTheControlsAudioAndEventPorts)
 
 TEST(Lv2Bundle, TheModuleExportsOnlyItsEntryPoint)
 {
-    const RunResult run = RunTool({"nm", "-D", "--defined-only", kBundle + "/Tolvane.so"});
+    const RunResult run = RunCommand({"nm", "-D", "--defined-only", kBundle + "/Tolvane.so"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Count(run.output, " T "), 1u) << run.output;
     EXPECT_NE(run.output.find(" T lv2_descriptor"), std::string::npos) << run.output;
@@ -56,12 +56,6 @@ class Lv2Description : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseBundlePath();
-        world = lilv_world_new();
-        lilv_world_load_all(world);
-        LilvNode* uri = lilv_new_uri(world, kUri.c_str());
-        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-        lilv_node_free(uri);
         ASSERT_TRUE(plugin);
         const LV2_Feature* features[] = {&urids.mapFeature, nullptr};
         instance = lilv_plugin_instantiate(plugin, 44100.0, features);
@@ -72,7 +66,6 @@ protected:
         if (instance) {
             lilv_instance_free(instance);
         }
-        lilv_world_free(world);
     }
     Engine& InstanceEngine() { return static_cast<Lv2Face*>(lilv_instance_get_handle(instance))->GetEngine(); }
     bool Is(const LilvPort* port, const char* classUri)
@@ -91,8 +84,9 @@ protected:
     }
 
     Lv2UridMap urids;
-    LilvWorld* world = nullptr;
-    const LilvPlugin* plugin = nullptr;
+    Lv2World lilvWorld;
+    LilvWorld* world = lilvWorld.world;
+    const LilvPlugin* plugin = lilvWorld.plugin;
     LilvInstance* instance = nullptr;
 };
 

@@ -61,15 +61,15 @@ std::string WriteMappedState(int index)
 Audio Render(const std::string& name, std::vector<std::string> arguments, bool lv2)
 {
     const std::string output = Scratch(name);
-    std::vector<std::string> command{kRender};
+    std::vector<std::string> command{kProgram};
     if (lv2) {
         command.insert(command.end(), {"--lv2", kBundle});
     } else {
-        command.insert(command.end(), {"--plugin", kVstPlugin});
+        command.insert(command.end(), {"--plugin", kTolvane});
     }
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.insert(command.end(), {"--quiet", output});
-    const RunResult run = RunTool(command);
+    const RunResult run = RunCommand(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Audio audio;
     EXPECT_TRUE(ReadAudio(output, audio)) << output;
@@ -142,10 +142,10 @@ TEST(Lv2RenderErrors, FailuresHaveTheirExitCodes)
         {{"--lv2", kBundle, "--set", "pattern=40"}, 2, "is outside 1"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> command{kRender};
+        std::vector<std::string> command{kProgram};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         command.insert(command.end(), {"--seconds", "0.1", "--quiet", Scratch("out.wav")});
-        const RunResult run = RunTool(command);
+        const RunResult run = RunCommand(command);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }

@@ -119,7 +119,7 @@ void PrintInfo(Lv2Plugin& plugin, std::ostream& out)
                       static_cast<double>(control.maximum), static_cast<double>(control.defaultValue));
         out << line;
     }
-    out << "audio: " << (plugin.TakesEvents() ? "takes MIDI and time through its event port\n" : "no event port\n");
+    out << "events: " << (plugin.TakesEvents() ? "MIDI and time positions through its event port\n" : "no event port\n");
 }
 
 void PrintPresets(Lv2Plugin& plugin, std::ostream& out)

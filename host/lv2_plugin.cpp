@@ -1,7 +1,9 @@
 #include "host/lv2_plugin.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <strings.h>
@@ -70,13 +72,31 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Load(const std::string& uriOrBundle, doubl
             return nullptr;
         }
     }
-    const LV2_Feature* features[] = {&loaded->urids.mapFeature, &loaded->urids.unmapFeature, nullptr};
+    Lv2UridMap& urids = loaded->urids;
+    loaded->maxBlockLength = maxBlock;
+    loaded->rate = static_cast<float>(sampleRate);
+    const LV2_URID intType = urids.Map(LV2_ATOM__Int);
+    loaded->options[0] = {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType,
+                          &loaded->minBlock};
+    loaded->options[1] = {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType,
+                          &loaded->maxBlockLength};
+    loaded->options[2] = {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_PARAMETERS__sampleRate), sizeof(float),
+                          urids.Map(LV2_ATOM__Float), &loaded->rate};
+    loaded->options[3] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+    loaded->optionsFeature = {LV2_OPTIONS__options, loaded->options};
+    loaded->boundedFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+    loaded->schedule = {loaded.get(), ScheduleWork};
+    loaded->scheduleFeature = {LV2_WORKER__schedule, &loaded->schedule};
+    const LV2_Feature* features[] = {&urids.mapFeature,        &urids.unmapFeature,    &loaded->optionsFeature,
+                                     &loaded->boundedFeature, &loaded->scheduleFeature, nullptr};
     loaded->instance = lilv_plugin_instantiate(loaded->plugin, sampleRate, features);
     if (!loaded->instance) {
         error = "the LV2 plug-in <" + loaded->Uri() + "> did not instantiate (it may need a feature this host lacks)";
         return nullptr;
     }
     loaded->state = lilv_instance_get_extension_data(loaded->instance, LV2_STATE__interface);
+    loaded->worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(loaded->instance, LV2_WORKER__interface));
     if (!loaded->ConnectPorts(maxBlock, error)) {
         return nullptr;
     }
@@ -220,6 +240,34 @@ void Lv2Plugin::Run(const float* left, const float* right, int frames)
     }
     lilv_instance_run(instance, static_cast<uint32_t>(frames));
     events.Clear();
+    if (worker) {
+        LV2_Handle handle = lilv_instance_get_handle(instance);
+        for (const auto& response : responses) {
+            if (worker->work_response) {
+                worker->work_response(handle, static_cast<uint32_t>(response.size()), response.data());
+            }
+        }
+        responses.clear();
+        if (worker->end_run) {
+            worker->end_run(handle);
+        }
+    }
+}
+
+LV2_Worker_Status Lv2Plugin::ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data)
+{
+    auto& self = *static_cast<Lv2Plugin*>(handle);
+    if (!self.worker || !self.worker->work) {
+        return LV2_WORKER_ERR_UNKNOWN;
+    }
+    return self.worker->work(lilv_instance_get_handle(self.instance), Respond, &self, size, data);
+}
+
+LV2_Worker_Status Lv2Plugin::Respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    static_cast<Lv2Plugin*>(handle)->responses.emplace_back(bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
 }
 
 bool Lv2Plugin::SaveProperty(const char* keyUri, std::vector<unsigned char>& value)

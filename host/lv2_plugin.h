@@ -5,6 +5,8 @@
 #pragma once
 
 #include <lilv/lilv.h>
+#include <lv2/options/options.h>
+#include <lv2/worker/worker.h>
 
 #include <memory>
 #include <string>
@@ -69,6 +71,21 @@ private:
     static const void* GetPortValue(const char* symbol, void* data, uint32_t* size, uint32_t* type);
 
     Lv2UridMap urids;
+    // What the host tells plug-ins that ask: block lengths (any from 1 to the largest) and the rate.
+    int32_t minBlock = 1;
+    int32_t maxBlockLength = 0;
+    float rate = 0.0f;
+    LV2_Options_Option options[4] = {};
+    LV2_Feature optionsFeature{};
+    LV2_Feature boundedFeature{};
+    // The worker: an offline render does the work at once, within run, and hands the responses
+    // back after it, as a host in freewheeling export does.
+    LV2_Worker_Schedule schedule{};
+    LV2_Feature scheduleFeature{};
+    const LV2_Worker_Interface* worker = nullptr;
+    std::vector<std::vector<unsigned char>> responses;
+    static LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
+    static LV2_Worker_Status Respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data);
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libx11-dev libsndfile1-dev libsamplerate0-dev
                 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fontconfig lv2-dev liblilv-dev)
-test_packages=(xvfb xauth dragonfly-reverb-vst lilv-utils sordi binutils)
+test_packages=(xvfb xauth dragonfly-reverb-vst dragonfly-reverb-lv2 lilv-utils sordi binutils)
 
 missing=()
 for package in "${build_packages[@]}" "${test_packages[@]}"; do

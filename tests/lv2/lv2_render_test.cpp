@@ -2,6 +2,7 @@
 // the same samples through the LV2 face as through the VST 2.4 face; states saved through either
 // restore in the other.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "host/program_file.h"
@@ -149,6 +150,45 @@ TEST(Lv2RenderErrors, FailuresHaveTheirExitCodes)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lv2test;
+
+// An LV2 plug-in that is not ours, which asks for options and a worker: its reverb is heard
+// after each click, and its controls are set by symbol in their own range.
+TEST(Lv2RenderThirdParty, DebiansRoomReverbRendersAndTakesItsControls)
+{
+    const std::string bundle = "/usr/lib/lv2/DragonflyRoomReverb.lv2";
+    if (!std::filesystem::is_directory(bundle)) {
+        GTEST_SKIP() << "dragonfly-reverb-lv2 is not installed (scripts/install-deps.sh installs it)";
+    }
+    const std::vector<std::string> clicks{"--lv2", bundle, "--input", "clicks:60", "--seconds", "2", "--quiet"};
+    const auto render = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> command{kProgram};
+        command.insert(command.end(), clicks.begin(), clicks.end());
+        command.insert(command.end(), extra.begin(), extra.end());
+        command.push_back(Scratch(name));
+        const RunResult run = RunCommand(command);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        Audio audio;
+        EXPECT_TRUE(ReadAudio(Scratch(name), audio));
+        return audio;
+    };
+    const Audio wet = render("wet.wav", {});
+    const Audio dry = render("dry.wav", {"--set", "early_level=0", "--set", "late_level=0"});
+    const auto tail = [](const Audio& audio) {  // between 0.2 s and 0.9 s after the first click
+        double sum = 0.0;
+        for (size_t i = 8820; i < 39690 && i < audio.left.size(); ++i) {
+            sum += static_cast<double>(audio.left[i]) * audio.left[i];
+        }
+        return sum;
+    };
+    EXPECT_GT(tail(wet), 1e-4);
+    EXPECT_LT(tail(dry), tail(wet) / 100.0);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ public:
     // An empty sequence; events are then added in time order.
     void Clear()
     {
-        lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(storage.data()), storage.size() * sizeof(uint64_t));
+        auto* bytes = reinterpret_cast<uint8_t*>(storage.data());
+        lv2_atom_forge_set_buffer(&forge, bytes, storage.size() * sizeof(uint64_t));
         lv2_atom_forge_sequence_head(&forge, &frameHead, 0);
     }
     // False when the buffer is full.

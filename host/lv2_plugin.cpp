@@ -143,7 +143,8 @@ bool Lv2Plugin::ConnectPorts(int maxBlock, std::string& error)
             lilv_instance_connect_port(instance, p, buffers.back().data());
         } else if (lilv_port_is_a(plugin, port, atom)) {
             if (isInput) {
-                lilv_instance_connect_port(instance, p, eventPorts.empty() ? events.Sequence() : emptyEvents.Sequence());
+                LV2_Atom_Sequence* sequence = eventPorts.empty() ? events.Sequence() : emptyEvents.Sequence();
+                lilv_instance_connect_port(instance, p, sequence);
                 eventPorts.push_back(p);
             } else {
                 atomOutputs.emplace_back(8192);

@@ -119,7 +119,8 @@ void PrintInfo(Lv2Plugin& plugin, std::ostream& out)
                       static_cast<double>(control.maximum), static_cast<double>(control.defaultValue));
         out << line;
     }
-    out << "events: " << (plugin.TakesEvents() ? "MIDI and time positions through its event port\n" : "no event port\n");
+    out << "events: " << (plugin.TakesEvents() ? "MIDI and time positions through its event port" : "no event port")
+        << "\n";
 }
 
 void PrintPresets(Lv2Plugin& plugin, std::ostream& out)
@@ -166,7 +167,8 @@ int RenderLv2(const RenderOptions& options)
     }
     const bool tolvane = plugin->Uri() == TOLVANE_LV2_URI;
     const std::string resources = plugin->BundleFolder() + "resources";
-    const std::vector<FactoryPattern> patterns = tolvane ? ReadFactoryPatterns(resources) : std::vector<FactoryPattern>{};
+    const std::vector<FactoryPattern> patterns =
+        tolvane ? ReadFactoryPatterns(resources) : std::vector<FactoryPattern>{};
     if (options.info || options.listPresets) {
         if (options.info) {
             PrintInfo(*plugin, std::cout);

@@ -13,7 +13,9 @@ public:
     Lv2UridMap()
     {
         map.handle = this;
-        map.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<Lv2UridMap*>(handle)->Map(uri); };
+        map.map = [](LV2_URID_Map_Handle handle, const char* uri) {
+            return static_cast<Lv2UridMap*>(handle)->Map(uri);
+        };
         unmap.handle = this;
         unmap.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid) {
             return static_cast<Lv2UridMap*>(handle)->Unmap(urid);

@@ -77,7 +77,8 @@ public:
     Engine& GetEngine() { return static_cast<Lv2Face*>(lilv_instance_get_handle(instance))->GetEngine(); }
     const LV2_State_Interface* State() const
     {
-        return static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+        const void* data = lilv_instance_get_extension_data(instance, LV2_STATE__interface);
+        return static_cast<const LV2_State_Interface*>(data);
     }
     LV2_Handle Handle() const { return lilv_instance_get_handle(instance); }
 

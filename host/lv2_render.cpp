@@ -45,8 +45,9 @@ bool ReadRecord(const RenderOptions& options, Lv2Plugin& plugin, const std::vect
                 Lv2StartState& start, std::string& error)
 {
     const bool tolvane = plugin.Uri() == TOLVANE_LV2_URI;
-    if (!options.preset.empty() && tolvane) {
-        const FactoryPattern* pattern = FindFactoryPattern(patterns, options.preset);
+    // An LV2 preset's URI is loaded as a host loads the preset, through lilv.
+    const FactoryPattern* pattern = tolvane ? FindFactoryPattern(patterns, options.preset) : nullptr;
+    if (!options.preset.empty() && tolvane && (pattern || options.preset.find(':') == std::string::npos)) {
         if (!pattern || !pattern->present) {
             error = "no factory pattern \"" + options.preset + "\" in " + plugin.BundleFolder() + "resources";
             return false;

@@ -192,3 +192,37 @@ TEST(Lv2RenderThirdParty, DebiansRoomReverbRendersAndTakesItsControls)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace lv2test;
+
+// Every LV2 preset, by its URI, loaded by the render host through lilv as a host loads it. The
+// factory files hold a new instance's levels, so a preset (which keeps the levels) plays what
+// the VST 2.4 face plays from the whole file.
+TEST(Lv2RenderPresets, EveryPresetLoadsAndPlaysThroughTheRenderHost)
+{
+    for (int i = 0; i < kNumFactoryPatterns; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string> common{"--seconds", "1.5", "--quiet"};
+        std::vector<std::string> lv2{kProgram, "--lv2", kBundle, "--preset",
+                                     std::string(TOLVANE_LV2_URI) + ":preset:" + std::to_string(i)};
+        std::vector<std::string> vst{kProgram, "--plugin", kTolvane, "--preset", std::to_string(i)};
+        lv2.insert(lv2.end(), common.begin(), common.end());
+        vst.insert(vst.end(), common.begin(), common.end());
+        lv2.push_back(Scratch("lv2.wav"));
+        vst.push_back(Scratch("vst.wav"));
+        const RunResult lv2Run = RunCommand(lv2);
+        ASSERT_EQ(lv2Run.exitCode, 0) << lv2Run.output;
+        const RunResult vstRun = RunCommand(vst);
+        ASSERT_EQ(vstRun.exitCode, 0) << vstRun.output;
+        Audio fromPreset, fromFile;
+        ASSERT_TRUE(ReadAudio(Scratch("lv2.wav"), fromPreset));
+        ASSERT_TRUE(ReadAudio(Scratch("vst.wav"), fromFile));
+        EXPECT_EQ(Differences(fromPreset, fromFile), 0);
+        EXPECT_GT(Peak(fromPreset), 0.01);
+        EXPECT_LT(Peak(fromPreset), 1.0);
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 VSTDIR ?= $(HOME)/.vst
+LV2DIR ?= $(HOME)/.lv2
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -41,6 +42,9 @@ install: build
 	mkdir -p $(VSTDIR)/Tolvane
 	cp -r $(BUILD)/Tolvane/. $(VSTDIR)/Tolvane/
 	@echo "installed into $(VSTDIR)/Tolvane"
+	mkdir -p $(LV2DIR)/Tolvane.lv2
+	cp -r $(BUILD)/Tolvane.lv2/. $(LV2DIR)/Tolvane.lv2/
+	@echo "installed into $(LV2DIR)/Tolvane.lv2"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

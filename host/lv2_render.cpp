@@ -10,6 +10,7 @@
 
 #include "host/audio_file_writer.h"
 #include "host/factory_patterns.h"
+#include "host/input_file.h"
 #include "host/input_signal.h"
 #include "host/lv2_plugin.h"
 #include "host/midi_file.h"
@@ -57,7 +58,7 @@ bool ReadRecord(const RenderOptions& options, Lv2Plugin& plugin, const std::vect
     } else if (!options.statePath.empty() && IsProgramFile(options.statePath)) {
         std::vector<unsigned char> bytes;
         ProgramFile program;
-        if (!ReadFileBytes(options.statePath, bytes, error)) {
+        if (!ReadInputFile(options.statePath, "cannot read state file", bytes, error)) {
             return false;
         }
         if (!ParseProgramFile(bytes, program, error)) {
@@ -244,6 +245,8 @@ int RenderLv2(const RenderOptions& options)
     if (!written || !writer.Close(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
+    AtomicFile stateFile;
+    AtomicFile pictureFile;
 
     std::vector<unsigned char> record;
     const bool hasRecord = tolvane && plugin->SaveProperty(TOLVANE_LV2_STATE_KEY, record);
@@ -259,7 +262,7 @@ int RenderLv2(const RenderOptions& options)
             program.parameterCount = static_cast<int32_t>(plugin->Controls().size());
             program.name = "LV2 state";
             program.chunk = record;
-            if (!WriteProgramFile(options.saveStatePath, program, error)) {
+            if (!WriteProgramFile(stateFile, options.saveStatePath, program, error)) {
                 return Fail(kExitOutputUnwritable, error);
             }
         } else if (!plugin->SaveStateFile(options.saveStatePath, error)) {
@@ -271,10 +274,19 @@ int RenderLv2(const RenderOptions& options)
     if (!options.plotPath.empty()) {
         const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
         const std::string title = std::filesystem::path(options.output).filename().string() + "  " + plugin->Name();
-        const bool drawn = plot.Write(options.plotPath, title, timeline, pattern, error);
+        const SaveResult drawn =
+            pictureFile.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
         WaveformPlot::ReleaseCaches();
-        if (!drawn) {
-            return Fail(kExitOutputUnwritable, error);
+        if (drawn != SaveResult::Saved) {
+            return Fail(kExitOutputUnwritable, "cannot write " + options.plotPath + ": " + pictureFile.ErrorText());
+        }
+    }
+    // Only a run whose outputs are all complete replaces any of their targets.
+    const std::pair<AtomicFile*, const std::string*> outputs[] = {
+        {&writer.Output(), &options.output}, {&stateFile, &options.saveStatePath}, {&pictureFile, &options.plotPath}};
+    for (const auto& [file, path] : outputs) {
+        if (!file->Replace()) {
+            return Fail(kExitOutputUnwritable, "cannot write " + *path + ": " + file->ErrorText());
         }
     }
     if (!options.quiet) {

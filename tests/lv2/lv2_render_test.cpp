@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/input_file.h"
 #include "host/program_file.h"
 #include "lv2/lv2_uris.h"
 #include "presets/presets.h"
@@ -43,7 +44,7 @@ std::string WriteMappedState(int index)
     Bytes bytes;
     std::string error;
     const std::string folder = std::string(TOLVANE_BUNDLE_DIR) + "/resources/";
-    EXPECT_TRUE(ReadFileBytes(folder + presets[index], bytes, error)) << error;
+    EXPECT_TRUE(ReadInputFile(folder + presets[index], "cannot read factory pattern", bytes, error)) << error;
     ProgramFile program;
     EXPECT_TRUE(ParseProgramFile(bytes, program, error)) << error;
     auto state = std::make_unique<ExternalStateData_v2>();
@@ -55,7 +56,9 @@ std::string WriteMappedState(int index)
     const auto* first = reinterpret_cast<const unsigned char*>(state.get());
     program.chunk.assign(first, first + kStateSize);
     const std::string path = Scratch("mapped" + std::to_string(index) + ".fxp");
-    EXPECT_TRUE(WriteProgramFile(path, program, error)) << error;
+    AtomicFile file;
+    EXPECT_TRUE(WriteProgramFile(file, path, program, error)) << error;
+    EXPECT_TRUE(file.Replace());
     return path;
 }
 

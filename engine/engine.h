@@ -10,8 +10,10 @@
 // Notifications for the editor go into a mailbox that the editor drains on its idle.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
+#include "engine/block_observer.h"
 #include "engine/editor_mailbox.h"
 #include "engine/filter.h"
 #include "engine/runtime_state.h"
@@ -96,12 +98,17 @@ public:
     // GUI thread: the editor that locates missing WAV files, or null. Attach when the editor object
     // is created, detach before it is destroyed.
     void AttachWavLocator(WavLocator* locator) { Locator.store(locator, std::memory_order_release); }
+    // Tests: the observer of every block that runs, or null; set it while no block runs.
+    void ObserveBlocks(BlockObserver* observer) { Observer.store(observer, std::memory_order_release); }
 
 private:
     // Loads the WAV oscillators of sound s: through the editor, which asks for a missing file, else directly.
     void LoadSoundWavs(int s);
     // Traces the text and leaves it for the editor to show.
     void ShowError(const char* text);
+    // Under the loaders' lock: checks the image and makes it the state, its shuffle lookup built
+    // in the same hold of the guard.
+    void InstallState(ExternalStateData_v2& image);
 
     // Audio thread: the block once the state guard is held, and its block-start steps (process.cpp).
     void process(float** inputs, float** outputs, int32_t frames);
@@ -134,6 +141,9 @@ private:
     CPresets* Presets = nullptr;
     ExternalStateData_v2 ExternalState;
     InternalStateData InternalState;
+    // Under the loaders' lock: the image getChunk hands the host, and the one a loader prepares.
+    std::unique_ptr<ExternalStateData_v2> ChunkImage;
+    std::unique_ptr<ExternalStateData_v2> Incoming;
     BandPass BandPassFilter;
     Compression Compressor;
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
@@ -156,4 +166,5 @@ private:
     std::recursive_mutex LoaderLock;
     EditorMailbox Notifications;
     std::atomic<WavLocator*> Locator{nullptr};
+    std::atomic<BlockObserver*> Observer{nullptr};
 };

@@ -7,7 +7,8 @@
 // parameters, chunks and names and suspend or resume. The GUI thread runs the editor. Loaders
 // (everything that replaces state from a non-audio thread) are serialised with one another by a
 // lock the audio thread never touches, and copy into the live state only under the state guard.
-// Notifications for the editor go into a mailbox that the editor drains on its idle.
+// Notifications for the editor go into a mailbox that the editor drains on its idle; when the
+// editor attaches and detaches, and what each side may do meanwhile: engine/editor_mailbox.h.
 #pragma once
 
 #include <memory>
@@ -96,8 +97,13 @@ public:
     // What the editor is told; it drains the mailbox on the GUI thread.
     EditorMailbox& Mailbox() { return Notifications; }
     // GUI thread: the editor that locates missing WAV files, or null. Attach when the editor object
-    // is created, detach before it is destroyed.
-    void AttachWavLocator(WavLocator* locator) { Locator.store(locator, std::memory_order_release); }
+    // is created, detach before it is destroyed (see engine/editor_mailbox.h). Waits for a load in
+    // progress, which may be asking the editor.
+    void AttachWavLocator(WavLocator* locator)
+    {
+        std::lock_guard loader(LoaderLock);
+        Locator.store(locator, std::memory_order_release);
+    }
     // Tests: the observer of every block that runs, or null; set it while no block runs.
     void ObserveBlocks(BlockObserver* observer) { Observer.store(observer, std::memory_order_release); }
 

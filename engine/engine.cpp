@@ -37,6 +37,10 @@ Engine::~Engine()
 void Engine::suspend()
 {
     TraceScope scope("suspend");
+    // A host may suspend while its audio thread is still in a block: the voices and filters are
+    // reset between blocks.
+    std::lock_guard loader(LoaderLock);
+    StateGuardLock lock(Guard);
     InternalState.Reset();
     BandPassFilter.Reset();
     Compressor.Reset();

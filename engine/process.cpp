@@ -164,7 +164,7 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
         p = ClockAt(i, stepsPerSample, length);
     }
     InternalState.Position = p;
-    InternalState.CurrentStep = current;
+    SetRelaxed(InternalState.CurrentStep, current);  // the editor shows the playing step
     HandBackVoices();
 }
 

@@ -13,7 +13,7 @@
 //   fields with Relaxed, and reads texts and whole records holding Engine::GetLoaderLock(), since a
 //   load on a host thread may replace them at any moment; it replaces state only through the
 //   engine's loaders. A WAV request (WavLocator::BrowseWav) reaches it on the thread that loads,
-//   under the loaders' lock.
+//   under the loaders' lock; it must not wait for the GUI thread, which may be waiting for that lock.
 // - Detach, before the editor is destroyed: Engine::AttachWavLocator(nullptr), which waits for a
 //   load in progress, so no request can reach the editor after it returns; then no more delivery.
 //   Notifications raised meanwhile wait in the mailbox and the next attach discards them.

@@ -326,7 +326,8 @@ TEST_F(ThreadFixture, TheCheckSeesAHalfCopiedState)
 }
 
 // Every block plays one whole state while loaders replace it from three threads, parameters
-// change and chunks are read; under ThreadSanitizer nothing races.
+// change, chunks, displays and names are read and the instance is suspended and resumed; under
+// ThreadSanitizer nothing races.
 TEST_F(ThreadFixture, BlocksPlayWholeStatesWhileHostAndEditorThreadsLoad)
 {
     const KnownRegions known = Known();
@@ -356,6 +357,10 @@ TEST_F(ThreadFixture, BlocksPlayWholeStatesWhileHostAndEditorThreadsLoad)
             }
             char name[] = "renamed";
             plugin.setProgramName(name);
+            if (round % 10 == 9) {
+                plugin.suspend();  // a host that stops the instance while its audio thread runs on
+                plugin.resume();
+            }
         });
         Worker factory(stop, [&](int round) {
             engine.LoadPresetPatternData(round % kNumFactoryPatterns);
@@ -367,10 +372,13 @@ TEST_F(ThreadFixture, BlocksPlayWholeStatesWhileHostAndEditorThreadsLoad)
             engine.setChunk(images[(round + 1) % 3].get(), kStateSize, false);
         });
         Worker parameters(stop, [&](int round) {
+            char text[64];
             for (int index = 0; index < kNumParams; ++index) {
                 plugin.setParameter(index, static_cast<float>((round + index) % 11) / 10.0f);
                 EXPECT_GE(plugin.getParameter(index), 0.0f);
+                plugin.getParameterDisplay(index, text);
             }
+            plugin.getProgramName(text);
         });
         Worker gui(stop, [&](int) {
             engine.Mailbox().Deliver(editor);

@@ -3,10 +3,13 @@
 // well as in the plain build, where the state check below still catches a mixed block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -270,25 +273,45 @@ public:
     Worker(const std::atomic<bool>& stop, Body body)
         : thread([&stop, body, this]() mutable {
               while (!stop.load(std::memory_order_relaxed)) {
-                  body(rounds);
-                  ++rounds;
+                  body(rounds.load(std::memory_order_relaxed));
+                  rounds.fetch_add(1, std::memory_order_relaxed);
               }
           })
     {
     }
     ~Worker() { Join(); }
+    int Rounds() const { return rounds.load(std::memory_order_relaxed); }
     int Join()
     {
         if (thread.joinable()) {
             thread.join();
         }
-        return rounds;
+        return Rounds();
     }
 
 private:
-    int rounds = 0;
+    std::atomic<int> rounds{0};
     std::thread thread;
 };
+
+// Lets the workers run for the time given and until each has done a few rounds, however slow the
+// machine (a sanitizer build on a busy one), then stops them.
+void RunFor(std::chrono::milliseconds time, std::initializer_list<const Worker*> workers, std::atomic<bool>& stop)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto slowest = [&] {
+        int fewest = INT32_MAX;
+        for (const Worker* worker : workers) {
+            fewest = std::min(fewest, worker->Rounds());
+        }
+        return fewest;
+    };
+    while (std::chrono::steady_clock::now() - start < time ||
+           (slowest() < 3 && std::chrono::steady_clock::now() - start < 30 * time)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop = true;
+}
 
 // The audio thread as a host runs it: an event list, then the block.
 void RenderBlock(BaseDLL& plugin, MidiBlock& events, int round, std::vector<float>& out, bool& finite)
@@ -384,8 +407,7 @@ TEST_F(ThreadFixture, BlocksPlayWholeStatesWhileHostAndEditorThreadsLoad)
             engine.Mailbox().Deliver(editor);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        stop = true;
+        RunFor(std::chrono::seconds(2), {&audio, &chunks, &factory, &files, &parameters}, stop);
         const int blocks = audio.Join();
         const int loads[] = {chunks.Join(), factory.Join(), files.Join(), parameters.Join()};
         gui.Join();
@@ -426,8 +448,7 @@ TEST_F(ThreadFixture, TwoLoadersNeverFreeOneSampleTwice)
             engine.LoadSoundData(soundPaths[round % 2].c_str());
             engine.LoadWav(round % kNumSounds, 1, wavPaths[(round + 1) % 2].c_str());
         });
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        stop = true;
+        RunFor(std::chrono::seconds(1), {&audio, &first, &second}, stop);
         EXPECT_GT(first.Join(), 1);
         EXPECT_GT(second.Join(), 1);
         audio.Join();

@@ -1,6 +1,7 @@
 // The persistent state: fixed little-endian records whose memory images are the file formats
-// (state chunk 100000 bytes, sound file 1256 bytes). Written by host and GUI threads as plain
-// values and read by the audio thread sample by sample.
+// (state chunk 100000 bytes, sound file 1256 bytes). Host, GUI and MIDI set single fields while
+// the audio thread reads them sample by sample: both sides go through state/relaxed.h. Whole
+// records are replaced only by the engine's loaders.
 #pragma once
 
 #include <cstddef>

@@ -53,7 +53,8 @@ public:
     void getParameterLabel(int32_t index, char* text);
     void SetPattern(float value);
 
-    // State chunk and sound files; host or GUI thread.
+    // State chunk and sound files; host or GUI thread. getChunk hands out a copy of the state that
+    // stays as it is until the next getChunk.
     int32_t getChunk(void** data, bool isPreset);
     int32_t setChunk(const void* data, int32_t byteSize, bool isPreset);
     bool ReadExternalState(const void* data, int32_t size);

@@ -32,8 +32,7 @@ bool Engine::PastePattern()
     }
     {
         StateGuardLock lock(Guard);
-        std::memcpy(static_cast<void*>(&ExternalState.getPattern()), &InternalState.CopyBuffer,
-                    sizeof(PatternData_v2));
+        CopyRelaxed(ExternalState.getPattern(), InternalState.CopyBuffer);
     }
     ShuffleChanged();
     return true;

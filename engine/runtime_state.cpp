@@ -82,6 +82,7 @@ void InternalStateData::Reset()
 
 void FillShuffleLookup(const PatternData_v2& pattern, float* lookup)
 {
+    // Host, GUI and MIDI threads set the fields whole while blocks run; each is read once.
     const float amount = Relaxed(pattern.ShuffleAmount);
     const float s = amount * amount * 0.5f;
     const int stepsPerBeat = Relaxed(pattern.StepsPerBeat);
@@ -115,7 +116,8 @@ void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)
 
 void InternalStateData::copyPattern(const PatternData_v2& pattern)
 {
-    std::memcpy(static_cast<void*>(&CopyBuffer), &pattern, sizeof CopyBuffer);
+    // The live pattern, whose fields other threads set one at a time meanwhile.
+    CopyRelaxed(CopyBuffer, pattern);
     HasCopy = true;
     char name[64];
     std::snprintf(name, sizeof name, "copy of %.23s", pattern.Name);

@@ -137,6 +137,7 @@ const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
         {"--plugin", true, "a path", Text(&RenderOptions::pluginPath)},
+        {"--lv2", true, "an LV2 plug-in URI or bundle folder", Text(&RenderOptions::lv2)},
         {"--preset", true, "a factory pattern index or name", Text(&RenderOptions::preset)},
         {"--state", true, "a path", Text(&RenderOptions::statePath)},
         {"--set", true, "NAME=VALUE or INDEX=VALUE",
@@ -292,6 +293,8 @@ OUTPUT (.wav, .flac, .aif or .aiff, chosen by the extension).
 
 Plug-in and start state (applied in this order):
   --plugin FILE.so      the plug-in to load (default: the Tolvane.so built beside this program)
+  --lv2 URI|BUNDLE      load an LV2 plug-in through lilv instead; --state then also takes an
+                        LV2 state file (.ttl), --set a control's symbol or name and its value
   --preset NAME|INDEX   start from a factory pattern: index 0-15, file name or pattern name
   --state FILE.fxp      start from a program file (chunk or parameter list)
   --set NAME=VALUE      set a parameter, by name or index, to VALUE in 0..1; repeatable

@@ -31,6 +31,7 @@ enum class SampleDepth { Pcm16, Pcm24, Float };
 struct RenderOptions {
     std::string output;
     std::string pluginPath;
+    std::string lv2;                    // an LV2 plug-in URI or bundle folder, in place of pluginPath
     std::string preset;                 // factory pattern: index, file name or program name
     std::string statePath;              // program file to start from
     std::vector<std::string> settings;  // "NAME=VALUE" or "INDEX=VALUE", applied in order

@@ -3,6 +3,7 @@
 // engine's notification at the next idle.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "controls/buttons.h"
@@ -260,4 +261,28 @@ TEST_F(PatternMenus, AClickInTheGridSelectsItsSoundAndFlipsItsStep)
     EXPECT_EQ(Relaxed(state().SelectedSound), 3);
     EXPECT_EQ(e().PatternView->SelectedSound, 3);
     EXPECT_TRUE(heard().empty()) << "steps and the selected sound are not parameters";
+}
+
+TEST_F(PatternMenus, TheGridFollowsTheHostsShuffleAndAWholeStateLoad)
+{
+    effect->setParameter(effect, SHUFFLE_TYPE, 0.0f);
+    effect->setParameter(effect, SHUFFLE_AMOUNT, 0.0f);
+    idle();
+    CRect straight;
+    e().PatternView->getCell(1, 0, straight);
+    effect->setParameter(effect, SHUFFLE_AMOUNT, 1.0f);
+    idle();
+    CRect swung;
+    e().PatternView->getCell(1, 0, swung);
+    EXPECT_GT(swung.left, straight.left) << "the grid redrew with the new shuffle";
+
+    auto image = std::make_unique<ExternalStateData_v2>(state());
+    image->SelectedSound = 2;
+    image->getPattern().Beats = 2;
+    ASSERT_GT(plugin->setChunk(image.get(), kStateSize, false), 0);
+    idle();
+    EXPECT_EQ(e().PatternView->SelectedSound, 2);
+    CRect last;
+    e().PatternView->getCell(2 * state().getPattern().StepsPerBeat - 1, 0, last);
+    EXPECT_EQ(last.right, e().PatternView->getViewSize().right);
 }

@@ -35,6 +35,7 @@ void Engine::suspend()
 {
     TraceScope scope("suspend");
     InternalState.Reset();
+    Clock = StepClock{};
     BandPassFilter.Reset();
     Compressor.Reset();
     Resumed.store(false, std::memory_order_relaxed);

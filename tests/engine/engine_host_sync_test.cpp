@@ -91,8 +91,8 @@ TEST_F(HostSync, PreRollStaysOnTheBeatGrid)
             onsets.push_back(i);
         }
     }
-    // Frame 0 catches up from the reset to step 12 (step 0 plays there); then the grid.
-    const std::vector<int> expected = {0, 1024, 3072, 4096};
+    // Frame 0 seats the clock on step 12, which has no note; then the grid.
+    const std::vector<int> expected = {1024, 3072, 4096};
     EXPECT_EQ(onsets, expected);
 }
 

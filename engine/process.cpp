@@ -300,10 +300,12 @@ bool Engine::SyncToHost(int& current)
     // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
     const int beats = Clock.length / Clock.stepsPerBeat;
     const double place = FlooredModulo(time->position, beats) * Clock.stepsPerBeat;
-    // A transport stands when its position has not moved since the previous block, whatever its
-    // playing flag says; the first block of a stopped transport has nothing to compare with.
+    // A transport stands when it says it is stopped and its position has not moved since the
+    // previous block (the first block has nothing to compare with). A host that never says it
+    // plays but moves its position plays.
     const double halfSample = 0.5 * Clock.stepsPerSample / Clock.stepsPerBeat;
-    const bool standing = Clock.heardHost ? std::fabs(time->position - Clock.hostBeat) < halfSample : !time->playing;
+    const bool still = !Clock.heardHost || std::fabs(time->position - Clock.hostBeat) < halfSample;
+    const bool standing = !time->playing && still;
     const bool moving = Clock.standing && !standing;
     Clock.heardHost = true;
     Clock.hostBeat = time->position;

@@ -57,13 +57,13 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
     InverseDeclickSpan = 1.0f / DeclickSpan;
     TakeMIDIMapChanges();
     int current = InternalState.CurrentStep;  // only this callback writes it
-    FollowPatternAndTempo(0, current);
     bool standing = false;
     if (Relaxed(ExternalState.Sequencer.HostSync)) {
         standing = SyncToHost(current);
     } else {
         Clock.heardHost = false;
         Clock.standing = false;
+        FollowPatternAndTempo(0, current);
     }
 
     // Voices that may sound: those sounding now and those a step starts; the rest are skipped.
@@ -165,20 +165,25 @@ void Engine::FollowPatternAndTempo(int32_t i, int& current)
     }
     const PatternData_v2& pattern = ExternalState.getPattern();
     const float bpm = Relaxed(ExternalState.Sequencer.BPM);
-    const int stepsPerBeat = Relaxed(pattern.StepsPerBeat);
-    const int length = stepsPerBeat * Relaxed(pattern.Beats);
+    // Loaders keep the counts in range; the tables must never be read past their ends regardless.
+    const int stepsPerBeat = std::clamp(Relaxed(pattern.StepsPerBeat), 1, kMaxSteps);
+    const int length = stepsPerBeat * std::clamp(Relaxed(pattern.Beats), 1, kMaxSteps / stepsPerBeat);
     const bool samePattern = &pattern == Clock.pattern && length == Clock.length && stepsPerBeat == Clock.stepsPerBeat;
     if (samePattern && bpm == Clock.bpm && sampleRate == Clock.sampleRate) {
         return;
     }
-    // The new stretch starts where the clock stands, at the same place in the beat. After a reset
-    // that is the pattern's start.
+    // The new stretch starts where the clock stands, at the same place in the beat: for a new
+    // pattern under host sync, the host's place, so that the next block finds the clock where the
+    // host is. After a reset it starts at the pattern's start.
+    const bool reseat = Clock.length > 0 && !samePattern;
     double position = Clock.length > 0 ? Clock.At(i) : InternalState.Position;
-    if (Clock.stepsPerBeat > 0 && stepsPerBeat != Clock.stepsPerBeat) {
+    if (reseat && Clock.heardHost) {
+        const double hostBeat = Clock.hostBeat + static_cast<double>(i) * Clock.stepsPerSample / Clock.stepsPerBeat;
+        position = FlooredModulo(hostBeat, length / stepsPerBeat) * stepsPerBeat;
+    } else if (Clock.stepsPerBeat > 0 && stepsPerBeat != Clock.stepsPerBeat) {
         position = position / Clock.stepsPerBeat * stepsPerBeat;
     }
     position = FlooredModulo(position, length);
-    const bool reseat = Clock.length > 0 && !samePattern;
     Clock.pattern = &pattern;
     Clock.length = length;
     Clock.stepsPerBeat = stepsPerBeat;
@@ -281,6 +286,7 @@ bool Engine::SyncToHost(int& current)
         }
         Clock.heardHost = false;
         Clock.standing = false;
+        FollowPatternAndTempo(0, current);
         return false;
     }
     // A tempo or position that is not a number keeps what is in force.
@@ -289,27 +295,30 @@ bool Engine::SyncToHost(int& current)
         if (tempo != Relaxed(ExternalState.Sequencer.BPM)) {
             SetRelaxed(ExternalState.Sequencer.BPM, tempo);
             Notifications.TempoChanged();
-            FollowPatternAndTempo(0, current);
         }
     }
     if (!(time->valid & Transport::kPosition) || !std::isfinite(time->position)) {
         Clock.heardHost = false;
         Clock.standing = false;
+        FollowPatternAndTempo(0, current);
         return false;
     }
-    // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
-    const int beats = Clock.length / Clock.stepsPerBeat;
-    const double place = FlooredModulo(time->position, beats) * Clock.stepsPerBeat;
     // A transport stands when it says it is stopped and its position has not moved since the
     // previous block (the first block has nothing to compare with). A host that never says it
     // plays but moves its position plays.
-    const double halfSample = 0.5 * Clock.stepsPerSample / Clock.stepsPerBeat;
-    const bool still = !Clock.heardHost || std::fabs(time->position - Clock.hostBeat) < halfSample;
-    const bool standing = !time->playing && still;
-    const bool moving = Clock.standing && !standing;
+    const bool heard = Clock.heardHost;
+    const double previousBeat = Clock.hostBeat;
     Clock.heardHost = true;
     Clock.hostBeat = time->position;
+    FollowPatternAndTempo(0, current);
+    const double halfSample = 0.5 * Clock.stepsPerSample / Clock.stepsPerBeat;
+    const bool still = !heard || std::fabs(time->position - previousBeat) < halfSample;
+    const bool standing = !time->playing && still;
+    const bool moving = Clock.standing && !standing;
     Clock.standing = standing;
+
+    // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
+    const double place = FlooredModulo(time->position, Clock.length / Clock.stepsPerBeat) * Clock.stepsPerBeat;
     if (standing) {
         // Parked on the host's place: the step it lies in counts as entered, so none fires.
         Clock.Anchor(0, place);

@@ -139,3 +139,36 @@ TEST_F(HostSync, OffMeansTheHostIsNotAsked)
     EXPECT_EQ(engine->timeRequests, 0);
     EXPECT_EQ(engine->State().Sequencer.BPM, 120.0f);
 }
+
+TEST_F(HostSync, AStoppedTransportPlaysNoStepAndLetsNotesFinish)
+{
+    PatternData_v2& pattern = engine->State().getPattern();
+    for (bool& step : pattern.Steps[0]) {
+        step = true;  // a short note on every step
+    }
+    pattern.Steps[1][0] = true;  // and one long note from the downbeat
+    engine->Sound(0).Length = 100;
+    engine->Sound(1).Length = 4000;
+    const InternalSoundData& shortNote = engine->Voices().Sounds[0];
+    const InternalSoundData& longNote = engine->Voices().Sounds[1];
+    engine->time.flags = kTimeFlags | kVstTransportPlaying;
+    engine->Run(512);
+    ASSERT_EQ(longNote.Remaining, longNote.NoteLength - 512);
+
+    // Stopped an eighth of a beat in, for longer than a step: the long note runs on, nothing starts.
+    engine->time.flags = kTimeFlags;
+    engine->time.ppqPos = 0.125;
+    for (int block = 0; block < 8; ++block) {
+        engine->Run(512);
+        EXPECT_EQ(shortNote.Remaining, 0) << "block " << block;
+    }
+    EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 9 * 512);
+
+    // Started again exactly at step 2: it plays at the first sample, and the long note is not retriggered.
+    engine->time.flags = kTimeFlags | kVstTransportPlaying;
+    engine->time.ppqPos = 0.5;
+    engine->Run(1);
+    EXPECT_EQ(shortNote.TriggerStep, 2);
+    EXPECT_EQ(shortNote.Remaining, shortNote.NoteLength - 1);
+    EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 9 * 512 - 1);
+}

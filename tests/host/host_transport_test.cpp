@@ -186,7 +186,7 @@ TEST(HostTransport, LocatesAndLoopsPlayFromTheirTarget)
 
 // A MIDI controller selects a pattern of another shape while sound 0 plays every step: the
 // output is the same whether the event is at a block start or inside a block, the clock keeps its
-// place in the beat, and no step beyond the new pattern's length plays.
+// place in the beat (under host sync the host's), and no step beyond the new pattern's length plays.
 TEST(HostTransport, PatternChangesTakeEffectAtTheirSampleAtAnyBlockSize)
 {
     constexpr long long kChange = 25000;  // a block start at blocks of 1000, inside one at 4096
@@ -197,7 +197,8 @@ TEST(HostTransport, PatternChangesTakeEffectAtTheirSampleAtAnyBlockSize)
         long long stepLength;
     } cases[] = {{1, 2, 3 * kBeat / 2, kBeat / 2}, {16, 1, 2 * kBeat, kBeat}};
     for (const auto& c : cases) {
-        auto state = QuietState(16, 8, false);
+      for (bool hostSync : {false, true}) {
+        auto state = QuietState(16, 8, hostSync);
         for (int step = 0; step < kMaxSteps; ++step) {
             state->Patterns[0].Steps[0][step] = true;
             state->Patterns[31].Steps[0][step] = true;
@@ -222,12 +223,13 @@ TEST(HostTransport, PatternChangesTakeEffectAtTheirSampleAtAnyBlockSize)
                 for (long long onset = c.firstStep; onset < 5 * kBeat; onset += c.stepLength) {
                     expected.push_back(onset);
                 }
-                EXPECT_EQ(Onsets(out), expected) << c.beats << " x " << c.stepsPerBeat;
+                EXPECT_EQ(Onsets(out), expected) << c.beats << " x " << c.stepsPerBeat << (hostSync ? ", host sync" : "");
                 continue;
             }
             EXPECT_EQ(FirstDifference(out, 0, reference, 0, 5 * kBeat), -1)
-                << c.beats << " x " << c.stepsPerBeat << " at blocks of " << block;
+                << c.beats << " x " << c.stepsPerBeat << " at blocks of " << block << (hostSync ? ", host sync" : "");
         }
+      }
     }
 }
 

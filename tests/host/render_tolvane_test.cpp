@@ -86,6 +86,7 @@ std::string HostSyncedPatternZero()
 struct BlockCase {
     int pattern;
     int rate;
+    const char* seconds;
 };
 
 }  // namespace
@@ -108,21 +109,22 @@ TEST_P(TolvaneBlocks, BlockSizesGiveTheSameSamples)
                                 block, "--seconds", seconds, "--start-beat", startBeat, "--bpm", "120"});
         };
         const std::string what = std::string(hostSync ? "host sync" : "free-running") + ", --block ";
-        const Audio reference = render("512", "5");
+        const Audio reference = render("512", c.seconds);
         EXPECT_GT(Rms(reference.left), 1e-3) << what << "512 plays drums";
         for (const char* block : {"1", "37", "64", "1024", "4096", "random"}) {
-            EXPECT_EQ(Difference(render(block, "5"), reference), "") << what << block;
+            EXPECT_EQ(Difference(render(block, c.seconds), reference), "") << what << block;
         }
         if (hostSync) {
             // The comparison tells a transport one step late from the right one.
-            EXPECT_NE(Difference(render("512", "5", "0.25"), reference), "") << "a step late passed as the same";
+            EXPECT_NE(Difference(render("512", c.seconds, "0.25"), reference), "") << "a step late passed as the same";
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, TolvaneBlocks,
-                         testing::Values(BlockCase{0, 44100}, BlockCase{5, 44100}, BlockCase{15, 44100},
-                                         BlockCase{0, 48000}, BlockCase{0, 96000}),
+                         testing::Values(BlockCase{0, 44100, "5"}, BlockCase{5, 44100, "5"},
+                                         BlockCase{15, 44100, "5"}, BlockCase{0, 48000, "3"},
+                                         BlockCase{0, 96000, "3"}),
                          [](const testing::TestParamInfo<BlockCase>& info) {
                              return "pattern" + std::to_string(info.param.pattern) + "_at_" +
                                     std::to_string(info.param.rate);

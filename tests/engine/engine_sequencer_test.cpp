@@ -65,6 +65,17 @@ TEST(Sequencer, AOneStepPatternPlaysOnlyOnceAfterAReset)
     EXPECT_EQ(engine->Onsets(0, 10 * kStep), std::vector<int>{0});
 }
 
+TEST(Sequencer, ASuspendRestartsTheClockAtStepZero)
+{
+    auto engine = ExactClock();
+    engine->State().getPattern().Steps[0][0] = true;
+    engine->State().getPattern().Steps[0][5] = true;
+    engine->Run(11 * kStep / 2);
+    engine->plugin->suspend();
+    const std::vector<int> expected = {0, 5 * kStep};
+    EXPECT_EQ(engine->Onsets(0, 6 * kStep), expected);
+}
+
 TEST(Sequencer, ShuffleByStepDelaysEverySecondStep)
 {
     auto engine = ExactClock(1, 4);

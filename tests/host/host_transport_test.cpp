@@ -193,12 +193,17 @@ TEST(HostTransport, PatternChangesTakeEffectAtTheirSampleAtAnyBlockSize)
     const struct {
         int beats;
         int stepsPerBeat;
+        bool hostSync;
         long long firstStep;  // the first step start after the change, in samples
         long long stepLength;
-    } cases[] = {{1, 2, 3 * kBeat / 2, kBeat / 2}, {16, 1, 2 * kBeat, kBeat}};
+    } cases[] = {{1, 2, false, 3 * kBeat / 2, kBeat / 2},
+                 {1, 2, true, 3 * kBeat / 2, kBeat / 2},
+                 {16, 1, false, 2 * kBeat, kBeat},
+                 {16, 1, true, 2 * kBeat, kBeat}};
     for (const auto& c : cases) {
-      for (bool hostSync : {false, true}) {
-        auto state = QuietState(16, 8, hostSync);
+        const std::string what =
+            std::to_string(c.beats) + " x " + std::to_string(c.stepsPerBeat) + (c.hostSync ? ", host sync" : "");
+        auto state = QuietState(16, 8, c.hostSync);
         for (int step = 0; step < kMaxSteps; ++step) {
             state->Patterns[0].Steps[0][step] = true;
             state->Patterns[31].Steps[0][step] = true;
@@ -209,6 +214,13 @@ TEST(HostTransport, PatternChangesTakeEffectAtTheirSampleAtAnyBlockSize)
         state->MIDIMap.GlobalControl[5] = 21;  // control change 20 selects the pattern
         const std::vector<TimedMidiMessage> midi = {{kChange, {0xB0, 20, 127}}};
 
+        std::vector<long long> expected;
+        for (long long onset = 0; onset < kChange; onset += kBeat / 8) {
+            expected.push_back(onset);
+        }
+        for (long long onset = c.firstStep; onset < 5 * kBeat; onset += c.stepLength) {
+            expected.push_back(onset);
+        }
         std::vector<float> reference;
         for (int block : {1000, 4096, 1}) {
             HostPlay setup = Frames(5 * kBeat, block);
@@ -216,20 +228,11 @@ TEST(HostTransport, PatternChangesTakeEffectAtTheirSampleAtAnyBlockSize)
             const std::vector<float> out = Render(*state, setup);
             if (reference.empty()) {
                 reference = out;
-                std::vector<long long> expected;
-                for (long long onset = 0; onset < kChange; onset += kBeat / 8) {
-                    expected.push_back(onset);
-                }
-                for (long long onset = c.firstStep; onset < 5 * kBeat; onset += c.stepLength) {
-                    expected.push_back(onset);
-                }
-                EXPECT_EQ(Onsets(out), expected) << c.beats << " x " << c.stepsPerBeat << (hostSync ? ", host sync" : "");
-                continue;
+                EXPECT_EQ(Onsets(out), expected) << what;
+            } else {
+                EXPECT_EQ(FirstDifference(out, 0, reference, 0, 5 * kBeat), -1) << what << " at blocks of " << block;
             }
-            EXPECT_EQ(FirstDifference(out, 0, reference, 0, 5 * kBeat), -1)
-                << c.beats << " x " << c.stepsPerBeat << " at blocks of " << block << (hostSync ? ", host sync" : "");
         }
-      }
     }
 }
 

@@ -144,6 +144,7 @@ private:
     BandPass BandPassFilter;
     Compression Compressor;
     StepClock Clock;
+    bool HostPlaysUnflagged = false;  // the host moved its position without the playing flag; kept over a suspend
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
     bool VoicesTaken = false;
     RunSample Run[kMaxRun];

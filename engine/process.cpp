@@ -303,22 +303,28 @@ bool Engine::SyncToHost(int& current)
         FollowPatternAndTempo(0, current);
         return false;
     }
-    // A transport stands when it says it is stopped and its position has not moved since the
-    // previous block (the first block has nothing to compare with). A host that never says it
-    // plays but moves its position plays.
     const bool heard = Clock.heardHost;
     const double previousBeat = Clock.hostBeat;
     Clock.heardHost = true;
     Clock.hostBeat = time->position;
     FollowPatternAndTempo(0, current);
+    // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
+    const double place = FlooredModulo(time->position, Clock.length / Clock.stepsPerBeat) * Clock.stepsPerBeat;
+    const double drift = std::remainder(place - Clock.At(0), static_cast<double>(Clock.length));
+    const bool agrees = std::fabs(drift) <= Clock.stepsPerSample;
+
+    // A transport stands when it says it is stopped and its position has not moved since the
+    // previous block. A host that never says it plays but moves its position plays; once it has
+    // been heard doing so, its first block after a resume plays too, where otherwise that block
+    // has nothing to compare with and counts as standing.
     const double halfSample = 0.5 * Clock.stepsPerSample / Clock.stepsPerBeat;
-    const bool still = !heard || std::fabs(time->position - previousBeat) < halfSample;
+    const bool still = heard ? std::fabs(time->position - previousBeat) < halfSample : !HostPlaysUnflagged;
+    if (!time->playing && heard && !still && agrees) {
+        HostPlaysUnflagged = true;
+    }
     const bool standing = !time->playing && still;
     const bool moving = Clock.standing && !standing;
     Clock.standing = standing;
-
-    // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
-    const double place = FlooredModulo(time->position, Clock.length / Clock.stepsPerBeat) * Clock.stepsPerBeat;
     if (standing) {
         // Parked on the host's place: the step it lies in counts as entered, so none fires.
         Clock.Anchor(0, place);
@@ -327,8 +333,7 @@ bool Engine::SyncToHost(int& current)
     }
     // The clock keeps its own anchor while it agrees with the host, so that the block size
     // cannot change a position; a start or a jump re-seats it on the host's place.
-    const double drift = std::remainder(place - Clock.At(0), static_cast<double>(Clock.length));
-    if (moving || !(std::fabs(drift) <= Clock.stepsPerSample)) {
+    if (moving || !agrees) {
         Clock.Anchor(0, place);
         current = SeatClock(place, Clock.length);
     }

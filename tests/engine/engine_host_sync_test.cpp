@@ -172,3 +172,25 @@ TEST_F(HostSync, AStoppedTransportPlaysNoStepAndLetsNotesFinish)
     EXPECT_EQ(shortNote.Remaining, shortNote.NoteLength - 1);
     EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 9 * 512 - 1);
 }
+
+TEST_F(HostSync, AHostWithoutThePlayingFlagPlaysOnceItIsHeardMoving)
+{
+    // The harness's host moves its position but never says it plays.
+    engine->State().getPattern().Steps[0][0] = true;
+    engine->State().getPattern().Steps[0][1] = true;
+    engine->Sound(0).Length = 100;
+    const InternalSoundData& voice = engine->Voices().Sounds[0];
+    // Its first block cannot be told from a stopped transport; then it is heard moving and plays.
+    engine->Run(512);
+    EXPECT_EQ(voice.Remaining, 0);
+    engine->time.ppqPos = 512.0 / 4096;
+    engine->Run(600, 600);  // step 1 starts at its frame 512
+    EXPECT_EQ(voice.TriggerStep, 1);
+    EXPECT_EQ(voice.Remaining, voice.NoteLength - 88);
+    // From then on the first block after a resume plays its downbeat.
+    engine->plugin->suspend();
+    engine->time.ppqPos = 0.0;
+    engine->Run(1);
+    EXPECT_EQ(voice.TriggerStep, 0);
+    EXPECT_EQ(voice.Remaining, voice.NoteLength - 1);
+}

@@ -144,7 +144,9 @@ private:
     BandPass BandPassFilter;
     Compression Compressor;
     StepClock Clock;
-    bool HostPlaysUnflagged = false;  // the host moved its position without the playing flag; kept over a suspend
+    // Whether the host sets the playing flag: learnt from what it sends, kept over a suspend.
+    enum class PlayingFlag { Unknown, Reported, Omitted };
+    PlayingFlag HostPlayingFlag = PlayingFlag::Unknown;
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
     bool VoicesTaken = false;
     RunSample Run[kMaxRun];

@@ -314,15 +314,18 @@ bool Engine::SyncToHost(int& current)
     const bool agrees = std::fabs(drift) <= Clock.stepsPerSample;
 
     // A transport stands when it says it is stopped and its position has not moved since the
-    // previous block. A host that never says it plays but moves its position plays; once it has
-    // been heard doing so, its first block after a resume plays too, where otherwise that block
-    // has nothing to compare with and counts as standing.
+    // previous block. A host that has said it plays is believed when it says it stopped: it may
+    // stop where the clock is, or be located while stopped. A host never heard saying it plays
+    // plays once its position moves on with the clock; from then on its jumps play and so does its
+    // first block after a resume, which otherwise has nothing to compare with and counts as standing.
     const double halfSample = 0.5 * Clock.stepsPerSample / Clock.stepsPerBeat;
-    const bool still = heard ? std::fabs(time->position - previousBeat) < halfSample : !HostPlaysUnflagged;
-    if (!time->playing && heard && !still && agrees) {
-        HostPlaysUnflagged = true;
+    const bool still = heard && std::fabs(time->position - previousBeat) < halfSample;
+    if (time->playing) {
+        HostPlayingFlag = PlayingFlag::Reported;
+    } else if (HostPlayingFlag == PlayingFlag::Unknown && heard && !still && agrees) {
+        HostPlayingFlag = PlayingFlag::Omitted;
     }
-    const bool standing = !time->playing && still;
+    const bool standing = !time->playing && (still || HostPlayingFlag != PlayingFlag::Omitted);
     const bool moving = Clock.standing && !standing;
     Clock.standing = standing;
     if (standing) {

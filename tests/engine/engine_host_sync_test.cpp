@@ -164,13 +164,18 @@ TEST_F(HostSync, AStoppedTransportPlaysNoStepAndLetsNotesFinish)
     }
     EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 9 * 512);
 
-    // Started again exactly at step 2: it plays at the first sample, and the long note is not retriggered.
-    engine->time.flags = kTimeFlags | kVstTransportPlaying;
+    // Located, still stopped, to the start of step 2: nothing plays there until the transport starts.
     engine->time.ppqPos = 0.5;
+    engine->Run(100);
+    EXPECT_EQ(shortNote.Remaining, 0);
+    engine->Run(512);
+    EXPECT_EQ(shortNote.Remaining, 0);
+    // Started there: step 2 plays at the first sample, and the long note is not retriggered.
+    engine->time.flags = kTimeFlags | kVstTransportPlaying;
     engine->Run(1);
     EXPECT_EQ(shortNote.TriggerStep, 2);
     EXPECT_EQ(shortNote.Remaining, shortNote.NoteLength - 1);
-    EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 9 * 512 - 1);
+    EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 10 * 512 - 100 - 1);
 }
 
 TEST_F(HostSync, AHostWithoutThePlayingFlagPlaysOnceItIsHeardMoving)

@@ -1,6 +1,7 @@
 // Tolvane rendered by the real program: inputs at each rate, block sizes, start states, MIDI and
 // host sync. Tests that need the sound engine, parameters, state chunks or the factory pattern
 // files skip, saying so, while those are missing from the build.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -129,6 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Patterns, TolvaneBlocks,
                              return "pattern" + std::to_string(info.param.pattern) + "_at_" +
                                     std::to_string(info.param.rate);
                          });
+
+// As a DAW exports: blocks with the transport stopped at 0, then playing from there. The
+// downbeat plays at sample 0, as in a render that starts playing at once.
+TEST(TolvaneRender, StoppedBlocksBeforeTheStartChangeNothing)
+{
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
+    const std::string state = PresetState(0, true);
+    const Audio direct = RenderAudio("direct.wav", {"--state", state, "--seconds", "2"});
+    const Audio stopped = RenderAudio("stopped.wav", {"--state", state, "--seconds", "2", "--stopped-blocks", "8"});
+    EXPECT_EQ(Difference(stopped, direct), "");
+    float peak = 0.0f;
+    for (size_t i = 0; i < 60 * 441 / 10; ++i) {
+        peak = std::max(peak, std::fabs(stopped.left[i]));
+    }
+    EXPECT_GT(peak, 0.3f) << "no downbeat in the first 60 ms";
+}
 
 TEST(TolvaneRender, InfoListsAllFiftyParameters)
 {

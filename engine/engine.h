@@ -7,15 +7,19 @@
 // parameters, chunks and names and suspend or resume. The GUI thread runs the editor. Loaders
 // (everything that replaces state from a non-audio thread) are serialised with one another by a
 // lock the audio thread never touches, and copy into the live state only under the state guard.
-// Notifications for the editor go into a mailbox that the editor drains on its idle.
+// Notifications for the editor go into a mailbox that the editor drains on its idle; when the
+// editor attaches and detaches, and what each side may do meanwhile: engine/editor_mailbox.h.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
+#include "engine/block_observer.h"
 #include "engine/editor_mailbox.h"
 #include "engine/filter.h"
 #include "engine/runtime_state.h"
 #include "engine/state_guard.h"
+#include "engine/step_clock.h"
 #include "engine/transport.h"
 #include "engine/voice_lanes.h"
 #include "state/internal_midi_map.h"
@@ -54,7 +58,8 @@ public:
     void getParameterLabel(int32_t index, char* text);
     void SetPattern(float value);
 
-    // State chunk and sound files; host or GUI thread.
+    // State chunk and sound files; host or GUI thread. getChunk hands out a copy of the state that
+    // stays as it is until the next getChunk.
     int32_t getChunk(void** data, bool isPreset);
     int32_t setChunk(const void* data, int32_t byteSize, bool isPreset);
     bool ReadExternalState(const void* data, int32_t size);
@@ -78,6 +83,18 @@ public:
     // GUI thread: randomizes the whole state.
     void Randomize();
 
+    // GUI thread: the pattern menu's commands on the current pattern (patterns.cpp). Clear turns
+    // every step off and names it "empty pattern"; Copy takes a snapshot into the copy buffer;
+    // Paste puts the snapshot over the current pattern, or answers false and changes nothing when
+    // nothing was copied; Rename cuts the name to 23 characters. Clear and Paste hold the state guard.
+    void ClearPattern();
+    void CopyPattern();
+    bool PastePattern();
+    void RenamePattern(const char* name);
+    // Any thread: the current pattern's beats, substeps or shuffle changed; the audio thread rebuilds
+    // the shuffle lookup at the start of its next block.
+    void ShuffleChanged() { ShuffleStale.store(true, std::memory_order_release); }
+
     // Audio thread, before each block: a new event list begins, then its events are queued one by
     // one. Events on other channels or of controllers that drive nothing are dropped; QueueEvent
     // answers false once the queue is full.
@@ -98,24 +115,40 @@ public:
     // What the editor is told; it drains the mailbox on the GUI thread.
     EditorMailbox& Mailbox() { return Notifications; }
     // GUI thread: the editor that locates missing WAV files, or null. Attach when the editor object
-    // is created, detach before it is destroyed.
-    void AttachWavLocator(WavLocator* locator) { Locator.store(locator, std::memory_order_release); }
+    // is created, detach before it is destroyed (see engine/editor_mailbox.h). Waits for a load in
+    // progress, which may be asking the editor.
+    void AttachWavLocator(WavLocator* locator)
+    {
+        std::lock_guard loader(LoaderLock);
+        Locator.store(locator, std::memory_order_release);
+    }
+    // Tests: the observer of every block that runs, or null; set it while no block runs.
+    void ObserveBlocks(BlockObserver* observer) { Observer.store(observer, std::memory_order_release); }
 
 private:
     // Loads the WAV oscillators of sound s: through the editor, which asks for a missing file, else directly.
     void LoadSoundWavs(int s);
     // Traces the text and leaves it for the editor to show.
     void ShowError(const char* text);
+    // Under the loaders' lock: checks the image and makes it the state, its shuffle lookup built
+    // in the same hold of the guard.
+    void InstallState(ExternalStateData_v2& image);
 
     // Audio thread: the block once the state guard is held, and its block-start steps (process.cpp).
     void process(float** inputs, float** outputs, int32_t frames);
     void TakeMIDIMapChanges();
-    void SyncToHost(const PatternData_v2& pattern);
+    // The host's tempo and transport for the block; true while the transport stands, when the
+    // block plays no step. current is the step most recently entered, re-seated on a jump.
+    bool SyncToHost(int& current);
     void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
-    // The step clock: whether the sample at position p enters the step after current, and the
-    // position at the start of sample i of the block.
+    // The step clock: a new stretch when the pattern or tempo in force at sample i differs from
+    // the clock's; whether the sample at position p enters the step after current; and the value
+    // of current that places the clock at p, entering p's step at this sample only when p lies at
+    // its start.
+    void FollowPatternAndTempo(int32_t i, int& current);
     bool StepEntered(int current, double p, int length) const;
-    double ClockAt(int32_t i, double stepsPerSample, int length) const;
+    int StepHolding(double p, int length) const;
+    int SeatClock(double p, int length) const;
     // The voice records and the voices of the block: taken once a block needs a voice, handed back
     // at its end; triggering and ending a note go through the records.
     void TakeVoices();
@@ -147,8 +180,15 @@ private:
     CPresets* Presets = nullptr;
     ExternalStateData_v2 ExternalState;
     InternalStateData InternalState;
+    // Under the loaders' lock: the image getChunk hands the host, and the one a loader prepares.
+    std::unique_ptr<ExternalStateData_v2> ChunkImage;
+    std::unique_ptr<ExternalStateData_v2> Incoming;
     BandPass BandPassFilter;
     Compression Compressor;
+    StepClock Clock;
+    // Whether the host sets the playing flag: learnt from what it sends, kept over a suspend.
+    enum class PlayingFlag { Unknown, Reported, Omitted };
+    PlayingFlag HostPlayingFlag = PlayingFlag::Unknown;
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
     bool VoicesTaken = false;
     RunSample Run[kMaxRun];
@@ -169,4 +209,5 @@ private:
     std::recursive_mutex LoaderLock;
     EditorMailbox Notifications;
     std::atomic<WavLocator*> Locator{nullptr};
+    std::atomic<BlockObserver*> Observer{nullptr};
 };

@@ -1,4 +1,5 @@
-// Writes the rendered stereo audio through libsndfile, in the format the file name asks for.
+// Writes the rendered stereo audio through libsndfile, in the format the file name asks for, into
+// a new file beside the target that replaces it only when the caller says so.
 // Main thread of the render host.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "host/render_options.h"
+#include "platform/atomic_file.h"
 
 class AudioFileWriter {
 public:
@@ -21,8 +23,10 @@ public:
     // Gathers the frames into large writes, not one per block, which a thread of the writer's own
     // does while the next frames are rendered. False with error set once a write has failed.
     bool Write(const float* left, const float* right, int frames, std::string& error);
-    // Writes the rest and finishes the file.
+    // Writes the rest and completes the new file on the disk; the target is still untouched.
     bool Close(std::string& error);
+    // The complete file, for its Replace; destroying the writer without it leaves the target alone.
+    AtomicFile& Output() { return output; }
 
     static SampleDepth DefaultDepth(const std::string& path);  // float, or 24-bit for FLAC
     static const char* DepthName(SampleDepth depth);
@@ -33,6 +37,7 @@ private:
     void WriteOut();
     void StopThread();
 
+    AtomicFile output;
     SNDFILE* file = nullptr;
     std::string path;
     static constexpr size_t kBufferFrames = 65536;  // half a megabyte of stereo floats

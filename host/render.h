@@ -1,15 +1,18 @@
 // The render loop: plays the input through a loaded plug-in block by block, as a host's audio
-// thread does, moving the transport with the samples and delivering MIDI at its sample.
+// thread does, moving the transport with the samples (a block ends where the transport jumps) and
+// delivering MIDI at its sample.
 // Main thread of the render host.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/input_signal.h"
 #include "host/midi_file.h"
 #include "host/plugin_host.h"
 #include "host/progress_bar.h"
+#include "host/render_transport.h"
 
 struct RenderJob {
     long long frames = 0;
@@ -17,6 +20,7 @@ struct RenderJob {
     bool randomBlocks = false;  // sizes drawn from 1..blockSize
     unsigned seed = 1;
     const std::vector<TimedMidiMessage>* midi = nullptr;
+    TransportPlan transport;  // its stopped blocks come before the frames and are not written
 };
 
 // Receives each rendered block; false stops the render.
@@ -25,6 +29,9 @@ using BlockSink = std::function<bool(const float* left, const float* right, int 
 // The plug-in must be prepared and resumed. False when the sink stopped the render.
 bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, const RenderJob& job,
                   const BlockSink& sink, ProgressBar& progress);
+
+// A level as text in dBFS, "-inf dBFS" for silence.
+std::string DecibelText(double level);
 
 // Peak and RMS over both channels of everything rendered.
 struct LevelMeter {

@@ -1,20 +1,46 @@
 // tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
 // state, plays an input through it with a running transport and MIDI, and writes the result.
+#include <signal.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <utility>
 
 #include "host/audio_file_writer.h"
+#include "host/input_file.h"
+#include "host/lv2_render.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
+#include "host/render_output.h"
 #include "host/start_state.h"
 #include "host/waveform_plot.h"
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void NoteInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Ctrl-C, a hang-up or a kill during the render ends it between two blocks, through the same
+// clean-up as any failure, so that no new file is left behind.
+void CatchInterrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 int Fail(int code, const std::string& message)
 {
@@ -49,16 +75,6 @@ bool CheckWritable(const std::string& path, std::string& error)
     return true;
 }
 
-std::string Decibels(double level)
-{
-    char text[32];
-    if (level <= 0.0) {
-        return "-inf dBFS";
-    }
-    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
-    return text;
-}
-
 // Where the pattern's tempo came from: a pattern without host sync keeps its own.
 std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 {
@@ -71,25 +87,20 @@ std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
     return text;
 }
 
-bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOptions& options,
-                 const PatternGrid* pattern, std::string& error)
+std::string PictureTitle(LoadedPlugin& plugin, const RenderOptions& options, const PatternGrid* pattern)
 {
     std::string title =
         std::filesystem::path(options.output).filename().string() + "  " + plugin.DispatchText(effGetEffectName);
     if (pattern) {
         title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
     }
-    const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-    return plot.Write(options.plotPath, title, timeline, pattern, error);
+    return title;
 }
 
-void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,
-                  const PatternGrid* pattern, const PluginHost& host)
+void PrintSummary(const RenderOptions& options, const RenderOutput& output, const PatternGrid* pattern,
+                  const PluginHost& host)
 {
-    std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
-                static_cast<double>(frames) / options.sampleRate, options.sampleRate,
-                AudioFileWriter::DepthName(depth));
-    std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+    output.PrintAudioSummary("");
     if (pattern) {
         std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", pattern->name.c_str(), pattern->beats,
                     pattern->stepsPerBeat, PatternTempo(*pattern, options).c_str());
@@ -106,9 +117,23 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     }
 }
 
-}  // namespace
+TransportPlan PlanTransport(const RenderOptions& options)
+{
+    TransportPlan plan;
+    plan.sampleRate = options.sampleRate;
+    plan.tempo = options.bpm;
+    plan.startBeat = options.startBeat;
+    plan.stoppedBlocks = options.stoppedBlocks;
+    for (const LocateOption& locate : options.locates) {
+        plan.locates.push_back({locate.beat, std::llround(locate.seconds * options.sampleRate)});
+    }
+    if (options.loop) {
+        plan.loop = TransportLoop{options.loop->start, options.loop->end};
+    }
+    return plan;
+}
 
-int main(int argc, char** argv)
+int Render(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
     RenderOptions options;
@@ -120,20 +145,21 @@ int main(int argc, char** argv)
         std::cout << RenderUsage();
         return kExitOk;
     }
-    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath}) {
+    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath, options.screenshotPath}) {
         if (!options.info && !options.listPresets && !CheckWritable(path, error)) {
             return Fail(kExitOutputUnwritable, error);
         }
     }
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(options.pluginPath, code)) {
-        return Fail(kExitPluginUnloadable, "no plug-in at " + options.pluginPath);
+    if (!options.lv2.empty()) {
+        return RenderLv2(options);
+    }
+    if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
+        return Fail(kExitPluginUnloadable, error);
     }
     PluginHost host;
     host.sampleRate = options.sampleRate;
     host.blockSize = options.blockSize;
     host.tempo = options.bpm;
-    host.startBeat = options.startBeat;
     host.givesTime = !options.noTime;
     auto plugin = LoadedPlugin::Load(options.pluginPath, host, error);
     if (!plugin) {
@@ -174,21 +200,39 @@ int main(int argc, char** argv)
         }
     }
 
-    const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
-    AudioFileWriter writer;
-    if (!writer.Open(options.output, options.sampleRate, depth, error)) {
-        return Fail(kExitOutputUnwritable, error);
+    if (!options.screenshotPath.empty()) {
+        // Tolvane draws its window offscreen on request: a host of ours, not a protocol of hosts.
+        const intptr_t drawn = plugin->Dispatch(effVendorSpecific, FourCharCode("Tlvn"), FourCharCode("Shot"),
+                                                const_cast<char*>(options.screenshotPath.c_str()),
+                                                options.largeScreenshot ? 1.0f : 0.0f);
+        // The plug-in drew with the process's cairo and fontconfig: their font caches go now.
+        WaveformPlot::ReleaseCaches();
+        if (drawn != 1) {
+            return Fail(kExitOutputUnwritable, plugin->Effect()->uniqueID == FourCharCode("Tlvn")
+                                                   ? "cannot write the editor picture " + options.screenshotPath
+                                                   : "the plug-in draws no editor picture");
+        }
+        if (!options.quiet) {
+            std::printf("%s: the editor window (%s)\n", options.screenshotPath.c_str(),
+                        options.largeScreenshot ? "large" : "small");
+        }
+        if (options.output.empty()) {
+            return kExitOk;
+        }
     }
+
+    CatchInterrupts();
     RenderJob job;
     job.frames = RenderFrames(options);
     job.blockSize = options.blockSize;
     job.randomBlocks = options.randomBlocks;
     job.seed = options.seed;
     job.midi = &midi;
-    LevelMeter meter;
-    WaveformPlot plot(job.frames);
-    const bool plotting = !options.plotPath.empty();
-    const bool metering = !options.quiet;  // its figures are only in the summary
+    job.transport = PlanTransport(options);
+    RenderOutput output(options, job.frames);
+    if (!output.Open(error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
     bool rendered;
     {
         ProgressBar progress(job.frames, !options.quiet);
@@ -196,32 +240,36 @@ int main(int argc, char** argv)
         rendered = RenderBlocks(
             *plugin, host, input, job,
             [&](const float* left, const float* right, int frames) {
-                if (metering) {
-                    meter.Add(left, right, frames);
-                }
-                if (plotting) {
-                    plot.Add(left, right, frames);
-                }
-                return writer.Write(left, right, frames, error);
+                return !interrupted && output.Add(left, right, frames, error);
             },
             progress);
         plugin->Suspend();
     }
-    if (!rendered || !writer.Close(error)) {
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
+    }
+    if (!rendered || !output.CloseAudio(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, error)) {
+    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, output.StateFile(), error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
     const bool hasGrid =
         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
-    if (plotting && !DrawPicture(plot, *plugin, options, pattern, error)) {
+    if (!options.plotPath.empty() && !output.DrawPicture(PictureTitle(*plugin, options, pattern), pattern, error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
+    }
+    // Only a run whose outputs are all complete replaces any of their targets.
+    if (!output.Replace(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     if (!options.quiet) {
-        PrintSummary(options, job.frames, depth, meter, pattern, host);
+        PrintSummary(options, output, pattern, host);
     }
     if (options.timing) {
         const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -229,4 +277,18 @@ int main(int argc, char** argv)
                     all);
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The program throws nothing itself; what the standard library may throw still ends in one line.
+    try {
+        return Render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitInternalFailure, "out of memory");
+    } catch (const std::exception& failure) {
+        return Fail(kExitInternalFailure, std::string("unexpected failure: ") + failure.what());
+    }
 }

@@ -133,10 +133,41 @@ bool ParseSeed(RenderOptions& o, const std::string& v)
     return !v.empty() && *end == 0 && seed >= 0 && seed <= 4294967295LL;
 }
 
+bool ParseStoppedBlocks(RenderOptions& o, const std::string& v)
+{
+    long blocks = 0;
+    const bool ok = ParseInteger(v, 0, 1000000, blocks);
+    o.stoppedBlocks = static_cast<int>(blocks);
+    return ok;
+}
+
+// Two numbers around a separator, each parsed in its range.
+bool ParsePair(const std::string& v, char separator, double low, double high, double& first, double& second)
+{
+    const size_t at = v.find(separator);
+    return at != std::string::npos && ParseNumber(v.substr(0, at), low, high, first) &&
+           ParseNumber(v.substr(at + 1), low, high, second);
+}
+
+bool ParseLocate(RenderOptions& o, const std::string& v)
+{
+    LocateOption locate;
+    const bool ok = ParsePair(v, '@', 0.0, 1e9, locate.beat, locate.seconds) && locate.seconds <= 86400.0;
+    o.locates.push_back(locate);
+    return ok;
+}
+
+bool ParseLoop(RenderOptions& o, const std::string& v)
+{
+    LoopOption& loop = o.loop.emplace();
+    return ParsePair(v, ':', 0.0, 1e9, loop.start, loop.end) && loop.start < loop.end;
+}
+
 const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
         {"--plugin", true, "a path", Text(&RenderOptions::pluginPath)},
+        {"--lv2", true, "an LV2 plug-in URI or bundle folder", Text(&RenderOptions::lv2)},
         {"--preset", true, "a factory pattern index or name", Text(&RenderOptions::preset)},
         {"--state", true, "a path", Text(&RenderOptions::statePath)},
         {"--set", true, "NAME=VALUE or INDEX=VALUE",
@@ -153,6 +184,9 @@ const std::vector<Option>& Options()
         {"--block", true, "a block size from 1 to 65536, or random", ParseBlock},
         {"--bpm", true, "a tempo from 1 to 999", Number(&RenderOptions::bpm, 1.0, 999.0)},
         {"--start-beat", true, "a beat position of 0 or more", Number(&RenderOptions::startBeat, 0.0, 1e9)},
+        {"--stopped-blocks", true, "a number of blocks from 0 to 1000000", ParseStoppedBlocks},
+        {"--locate", true, "BEAT@SECONDS, a beat of 0 or more and a time from 0 to 86400 seconds", ParseLocate},
+        {"--loop", true, "A:B, beats of 0 or more with A below B", ParseLoop},
         {"--no-time", false, "", Flag(&RenderOptions::noTime)},
         {"--seconds", true, "a duration above 0 and at most 86400 seconds", Duration(&RenderOptions::seconds, 86400.0)},
         {"--bars", true, "a number of bars above 0 and at most 100000", Duration(&RenderOptions::bars, 100000.0)},
@@ -162,6 +196,12 @@ const std::vector<Option>& Options()
              o.plotPath = v;
              return std::filesystem::path(v).extension() == ".png";
          }},
+        {"--screenshot", true, "a path ending in .png",
+         [](RenderOptions& o, const std::string& v) {
+             o.screenshotPath = v;
+             return std::filesystem::path(v).extension() == ".png";
+         }},
+        {"--large", false, "", Flag(&RenderOptions::largeScreenshot)},
         {"--depth", true, "16, 24 or float", ParseDepth},
         {"--seed", true, "an integer from 0 to 4294967295", ParseSeed},
         {"--info", false, "", Flag(&RenderOptions::info)},
@@ -245,6 +285,14 @@ bool ParseRenderOptions(int argc, char** argv, const std::string& defaultPlugin,
     if (options.info || options.listPresets) {
         return true;
     }
+    if (options.largeScreenshot && options.screenshotPath.empty()) {
+        error = "--large is the size of --screenshot, which is missing";
+        return false;
+    }
+    // A picture of the editor alone needs no audio.
+    if (options.output.empty() && !options.screenshotPath.empty()) {
+        return true;
+    }
     if (options.output.empty()) {
         error = "no OUTPUT file given (see --help)";
         return false;
@@ -271,6 +319,7 @@ long long RenderFrames(const RenderOptions& options)
 const char* RenderUsage()
 {
     return R"(usage: tolvane-render [options] OUTPUT
+       tolvane-render [options] --screenshot FILE.png [--large] [OUTPUT]
        tolvane-render --info | --list-presets [--plugin PLUGIN.so]
 
 Loads a VST 2.4 plug-in as a host does, plays the input through it and writes the result to
@@ -278,6 +327,8 @@ OUTPUT (.wav, .flac, .aif or .aiff, chosen by the extension).
 
 Plug-in and start state (applied in this order):
   --plugin FILE.so      the plug-in to load (default: the Tolvane.so built beside this program)
+  --lv2 URI|BUNDLE      load an LV2 plug-in through lilv instead; --state then also takes an
+                        LV2 state file (.ttl), --set a control's symbol or name and its value
   --preset NAME|INDEX   start from a factory pattern: index 0-15, file name or pattern name
   --state FILE.fxp      start from a program file (chunk or parameter list)
   --set NAME=VALUE      set a parameter, by name or index, to VALUE in 0..1; repeatable
@@ -296,6 +347,10 @@ Host role:
   --block N|random      block size 1-65536 (default 512), or sizes drawn from 1-4096
   --bpm BPM             transport tempo (default 120)
   --start-beat BEAT     quarter-note position of the first sample (default 0)
+  --stopped-blocks N    first call the plug-in N blocks with the transport stopped at the start
+                        position, as a DAW does before it plays; those blocks are not written
+  --locate BEAT@SECONDS at SECONDS into the render the transport jumps to BEAT; repeatable
+  --loop A:B            the transport loops from beat B back to beat A
   --no-time             answer requests for time information with nothing
   --seconds S           render S seconds
   --bars B              render B bars of 4/4 at the tempo (default 8)
@@ -305,6 +360,9 @@ Host role:
 Output:
   --depth 16|24|float   sample format (default float; 24 for FLAC)
   --plot FILE.png       draw both channels with the step grid of the current pattern
+  --screenshot FILE.png draw the plug-in's editor window (Tolvane's) after the start state is
+                        loaded; OUTPUT may then be left out
+  --large               the screenshot of the large window instead of the small one
   --info                print what a host learns of the plug-in, and its factory patterns
   --list-presets        print the factory patterns: index, file and pattern name
   --quiet               no progress bar and no summary

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "host/waveform_plot.h"
@@ -64,8 +65,8 @@ void VerticalLine(cairo_t* cr, double x, double top, double bottom, double alpha
 
 namespace {
 
-bool Draw(const WaveformPlot& plot, const std::string& path, const std::string& title, const PlotTimeline& timeline,
-          const PatternGrid* grid, std::string& error)
+bool Draw(const WaveformPlot& plot, FILE* file, const std::string& title, const PlotTimeline& timeline,
+          const PatternGrid* grid)
 {
     const int height = kStepsTop + (grid ? kNumSounds * kStepRowHeight + kLaneGap : 0) + kAxisHeight;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
@@ -147,24 +148,26 @@ bool Draw(const WaveformPlot& plot, const std::string& path, const std::string& 
         }
     }
     cairo_surface_flush(surface.get());
-    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
-        status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    const auto put = [](void* out, const unsigned char* data, unsigned int length) {
+        return std::fwrite(data, 1, length, static_cast<FILE*>(out)) == length ? CAIRO_STATUS_SUCCESS
+                                                                               : CAIRO_STATUS_WRITE_ERROR;
+    };
+    return cairo_surface_write_to_png_stream(surface.get(), put, file) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
 
-extern "C" [[gnu::visibility("default")]] bool TolvaneDrawWaveformPlot(const WaveformPlot& plot, const std::string& path,
+extern "C" [[gnu::visibility("default")]] bool TolvaneDrawWaveformPlot(const WaveformPlot& plot, FILE* file,
                                                                       const std::string& title,
                                                                       const PlotTimeline& timeline,
-                                                                      const PatternGrid* grid, std::string& error)
+                                                                      const PatternGrid* grid)
 {
-    const bool drawn = Draw(plot, path, title, timeline, grid, error);
-    // The drawing library's process-wide font caches, freed after the picture.
+    return Draw(plot, file, title, timeline, grid);
+}
+
+// The drawing library's process-wide font caches, whoever in the process drew with it.
+extern "C" [[gnu::visibility("default")]] void TolvaneReleaseDrawingCaches()
+{
     cairo_debug_reset_static_data();
     FcFini();
-    return drawn;
 }

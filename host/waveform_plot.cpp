@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
 
-using DrawFunction = bool(const WaveformPlot&, const std::string&, const std::string&, const PlotTimeline&,
-                          const PatternGrid*, std::string&);
+using DrawFunction = bool(const WaveformPlot&, FILE*, const std::string&, const PlotTimeline&, const PatternGrid*);
+using ReleaseFunction = void();
 
 // The drawing module beside the running program.
 std::string DrawingModulePath()
@@ -18,6 +19,24 @@ std::string DrawingModulePath()
     std::error_code code;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
     return (code ? std::filesystem::path(".") : program.parent_path()) / "tolvane-render-plot.so";
+}
+
+// Loaded for good: the drawing library keeps process-wide state of its own. Null when missing.
+void* DrawingModule(std::string& why)
+{
+    static void* handle = nullptr;
+    static std::string failure;
+    if (!handle && failure.empty()) {
+        const std::string module = DrawingModulePath();
+        handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = dlerror();
+            failure = "the drawing module " + module + " cannot be loaded" +
+                      (reason ? std::string(": ") + reason : std::string());
+        }
+    }
+    why = failure;
+    return handle;
 }
 
 }  // namespace
@@ -42,18 +61,35 @@ void WaveformPlot::Add(const float* left, const float* right, int frames)
     }
 }
 
-bool WaveformPlot::Write(const std::string& path, const std::string& title, const PlotTimeline& timeline,
-                         const PatternGrid* grid, std::string& error) const
+bool WaveformPlot::Write(FILE* file, const std::string& title, const PlotTimeline& timeline,
+                         const PatternGrid* grid) const
 {
-    // Loaded for good: the drawing library keeps process-wide state of its own.
-    const std::string module = DrawingModulePath();
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto* draw = handle ? reinterpret_cast<DrawFunction*>(dlsym(handle, "TolvaneDrawWaveformPlot")) : nullptr;
-    if (!draw) {
-        const char* reason = dlerror();
-        error = "cannot write " + path + ": the drawing module " + module + " cannot be loaded" +
-                (reason ? std::string(": ") + reason : std::string());
+    std::string why;
+    void* module = DrawingModule(why);
+    auto* draw = module ? reinterpret_cast<DrawFunction*>(dlsym(module, "TolvaneDrawWaveformPlot")) : nullptr;
+    return draw && draw(*this, file, title, timeline, grid);
+}
+
+bool WaveformPlot::LoadDrawing(const std::string& path, std::string& error)
+{
+    std::string why;
+    void* module = DrawingModule(why);
+    if (module && !dlsym(module, "TolvaneDrawWaveformPlot")) {
+        why = "the drawing module " + DrawingModulePath() + " holds no drawing";
+    }
+    if (!why.empty()) {
+        error = "cannot write " + path + ": " + why;
         return false;
     }
-    return draw(*this, path, title, timeline, grid, error);
+    return true;
+}
+
+void WaveformPlot::ReleaseCaches()
+{
+    std::string why;
+    void* module = DrawingModule(why);
+    if (auto* release = module ? reinterpret_cast<ReleaseFunction*>(dlsym(module, "TolvaneReleaseDrawingCaches"))
+                               : nullptr) {
+        release();
+    }
 }

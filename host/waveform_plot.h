@@ -2,6 +2,7 @@
 // and, for a Tolvane state, the steps of its current pattern. Main thread of the render host.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,17 @@ public:
     // Takes the next frames of the render; keeps only each pixel column's extremes.
     void Add(const float* left, const float* right, int frames);
 
-    // Writes the PNG through the drawing module beside the program, loaded on the first call; grid
-    // may be null. False with error set when the file cannot be written or the module is missing.
-    bool Write(const std::string& path, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid,
-               std::string& error) const;
+    // Loads the drawing module beside the program, once; false with error set, naming the picture at
+    // path, when it cannot be loaded.
+    static bool LoadDrawing(const std::string& path, std::string& error);
+
+    // Writes the PNG to file through the drawing module, which LoadDrawing loaded; grid may be null.
+    // False when the file takes fewer bytes than given.
+    bool Write(FILE* file, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid) const;
+
+    // Frees the drawing library's process-wide font caches through the drawing module, loading it
+    // when the plug-in drew with that library; call once, after the last picture.
+    static void ReleaseCaches();
 
     static constexpr int kColumns = 1520;  // pixel columns of the waveform
     struct Column {

@@ -1,0 +1,249 @@
+// The LV2 UI module loaded as a host loads it: found through lilv, instantiated through its
+// descriptor with a window of the host's as parent under a virtual X server, driven through its
+// idle interface, with the host's write function, touch and resize recorded.
+#include <dlfcn.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "editor/layout.h"
+#include "platform/chooser_process.h"
+#include "state/relaxed.h"
+#include "tests/lv2/lv2_instance.h"
+#include "tests/support/virtual_display.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+
+namespace lv2test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Runs xdotool with the arguments and waits for it; true when it succeeded.
+bool Xdotool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChooserProcess tool;
+    if (!tool.start(argv)) {
+        return false;
+    }
+    for (int i = 0; i < 500 && !tool.poll(); ++i) {
+        usleep(10000);
+    }
+    return tool.exitStatus() == 0;
+}
+
+}  // namespace
+
+class Lv2UiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.start()) {
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        }
+        ASSERT_TRUE(world.plugin);
+        ASSERT_TRUE(instance);
+        host = XOpenDisplay(nullptr);
+        ASSERT_NE(host, nullptr);
+        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 800, 600, 0, 0, 0);
+        XMapWindow(host, parent);
+        XSync(host, False);
+        LoadModule();
+    }
+    void TearDown() override
+    {
+        Close();
+        if (module) {
+            dlclose(module);
+        }
+        if (host) {
+            XDestroyWindow(host, parent);
+            XCloseDisplay(host);
+        }
+    }
+
+    // The UI the description names for the plug-in, its module opened and its descriptor found.
+    void LoadModule()
+    {
+        LilvUIs* uis = lilv_plugin_get_uis(world.plugin);
+        LilvNode* x11 = lilv_new_uri(world.world, LV2_UI__X11UI);
+        const LilvUI* found = nullptr;
+        LILV_FOREACH (uis, i, uis) {
+            if (lilv_ui_is_a(lilv_uis_get(uis, i), x11)) {
+                found = lilv_uis_get(uis, i);
+            }
+        }
+        lilv_node_free(x11);
+        ASSERT_NE(found, nullptr) << "no X11 UI in the description";
+        const std::string uri = lilv_node_as_uri(lilv_ui_get_uri(found));
+        char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(found)), nullptr);
+        bundle = path;
+        bundle = bundle.substr(0, bundle.rfind('/') + 1);
+        module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        lilv_free(path);
+        lilv_uis_free(uis);
+        ASSERT_NE(module, nullptr) << dlerror();
+        const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(module, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        descriptor = entry(0);
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_EQ(entry(1), nullptr);
+        EXPECT_EQ(descriptor->URI, uri);
+    }
+
+    struct Offer {
+        bool parent = true, instance = true, resize = true, touch = true;
+    };
+    // Instantiates the UI with the features offered; the handle, or null when it refused.
+    LV2UI_Handle Open(Offer offer, const char* plugin = kUri.c_str())
+    {
+        std::vector<LV2_Feature> offered;
+        if (offer.parent) {
+            offered.push_back({LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))});
+        }
+        if (offer.instance) {
+            offered.push_back({LV2_INSTANCE_ACCESS_URI, instance.Handle()});
+        }
+        if (offer.resize) {
+            offered.push_back({LV2_UI__resize, &resize});
+        }
+        if (offer.touch) {
+            offered.push_back({LV2_UI__touch, &touch});
+        }
+        offered.push_back({LV2_UI__idleInterface, nullptr});
+        std::vector<const LV2_Feature*> features;
+        for (const LV2_Feature& f : offered) {
+            features.push_back(&f);
+        }
+        features.push_back(nullptr);
+        ui = descriptor->instantiate(descriptor, plugin, bundle.c_str(), Write, this, &widget, features.data());
+        if (ui) {
+            idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+        }
+        return ui;
+    }
+    void Close()
+    {
+        if (ui) {
+            descriptor->cleanup(ui);
+            ui = nullptr;
+        }
+    }
+    int Idle() { return idleInterface->idle(ui); }
+    // Idles as a host does until the condition holds or two seconds have passed.
+    template <class Condition>
+    bool IdleUntil(Condition condition)
+    {
+        for (int i = 0; i < 400 && !condition(); ++i) {
+            EXPECT_EQ(Idle(), 0);
+            usleep(5000);
+        }
+        return condition();
+    }
+    void PortEvent(uint32_t port, float value, uint32_t size = sizeof(float), uint32_t format = 0)
+    {
+        descriptor->port_event(ui, port, size, format, &value);
+    }
+    // Children of a window of the host's display.
+    std::vector<Window> ChildrenOf(Window window)
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<Window> found;
+        if (XQueryTree(host, window, &root, &up, &children, &count)) {
+            found.assign(children, children + count);
+            XFree(children);
+        }
+        return found;
+    }
+    Lines Heard() { return std::exchange(heard, {}); }
+    bool HeardLine(const std::string& line) const
+    {
+        return std::find(heard.begin(), heard.end(), line) != heard.end();
+    }
+
+    static void Write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+    {
+        auto* test = static_cast<Lv2UiTest*>(controller);
+        char line[64];
+        float value = 0.0f;
+        if (size == sizeof value && protocol == 0) {
+            std::memcpy(&value, buffer, sizeof value);
+        }
+        std::snprintf(line, sizeof line, "write %u %.3f (%u, %u)", port, static_cast<double>(value), size, protocol);
+        test->heard.push_back(line);
+        // As a host does: the port takes the value for the instance's next run.
+        if (port < test->instance.controls.size()) {
+            test->instance.controls[port] = value;
+        }
+    }
+    static void Touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+    {
+        static_cast<Lv2UiTest*>(handle)->heard.push_back("touch " + std::to_string(port) + (grabbed ? " on" : " off"));
+    }
+    static int Resize(LV2UI_Feature_Handle handle, int width, int height)
+    {
+        static_cast<Lv2UiTest*>(handle)->heard.push_back("size " + std::to_string(width) + "x" +
+                                                         std::to_string(height));
+        return 0;
+    }
+
+    VirtualDisplay display;
+    Lv2World world;
+    Lv2UridMap urids;
+    Lv2Instance instance{world, urids};
+    Display* host = nullptr;
+    Window parent = 0;
+    void* module = nullptr;
+    std::string bundle;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
+    LV2UI_Handle ui = nullptr;
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Resize resize{this, Resize};
+    LV2UI_Touch touch{this, Touch};
+    Lines heard;
+};
+
+TEST_F(Lv2UiTest, OpensInTheHostsWindowAndARealClickMovesItsPort)
+{
+    if (!ChooserProcess::installed("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    }
+    ASSERT_NE(Open({}), nullptr);
+    ASSERT_NE(idleInterface, nullptr);
+    const auto editorWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
+    EXPECT_EQ(ChildrenOf(parent), std::vector<Window>{editorWindow});
+    // The host learns the small window's size.
+    EXPECT_EQ(Heard(), Lines{"size 620x468"});
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(Idle(), 0);
+        usleep(2000);
+    }
+
+    // The next-pattern button: pattern 1 becomes 2, the port's number, inside a gesture.
+    const CRect next = LayoutFor(0).NextPatternButton;
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(parent),
+                         std::to_string(static_cast<int>((next.left + next.right) / 2)),
+                         std::to_string(static_cast<int>((next.top + next.bottom) / 2)), "click", "1"}));
+    ASSERT_TRUE(IdleUntil([&] { return HeardLine("touch 5 off"); })) << ::testing::PrintToString(heard);
+    EXPECT_EQ(Heard(), (Lines{"touch 5 on", "write 5 2.000 (4, 0)", "touch 5 off"}));
+    Engine& engine = instance.GetEngine();
+    EXPECT_EQ(Relaxed(engine.GetExternalState()->CurrentPattern), 1);
+    // The instance's next run takes the port's value as the pattern the editor already set.
+    instance.Run(256);
+    EXPECT_EQ(Relaxed(engine.GetExternalState()->CurrentPattern), 1);
+    EXPECT_FLOAT_EQ(static_cast<Lv2Face*>(instance.Handle())->LastSeen(PATTERN), 2.0f);
+
+    // Cleanup takes the editor's window out of the host's.
+    Close();
+    XSync(host, False);
+    EXPECT_TRUE(ChildrenOf(parent).empty());
+}
+
+}  // namespace lv2test

@@ -16,6 +16,7 @@
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace lv2test {
 namespace {
@@ -244,6 +245,141 @@ TEST_F(Lv2UiTest, OpensInTheHostsWindowAndARealClickMovesItsPort)
     Close();
     XSync(host, False);
     EXPECT_TRUE(ChildrenOf(parent).empty());
+}
+
+TEST_F(Lv2UiTest, TheDescriptionAsksForTheParentWindowAndTheInstance)
+{
+    LilvNode* ui = lilv_new_uri(world.world, descriptor->URI);
+    LilvNode* required = lilv_new_uri(world.world, LV2_CORE__requiredFeature);
+    LilvNode* extension = lilv_new_uri(world.world, LV2_CORE__extensionData);
+    const auto uris = [&](LilvNode* predicate) {
+        std::vector<std::string> found;
+        LilvNodes* nodes = lilv_world_find_nodes(world.world, ui, predicate, nullptr);
+        LILV_FOREACH (nodes, i, nodes) {
+            found.emplace_back(lilv_node_as_uri(lilv_nodes_get(nodes, i)));
+        }
+        lilv_nodes_free(nodes);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(uris(required), (std::vector<std::string>{LV2_INSTANCE_ACCESS_URI, LV2_UI__parent}));
+    EXPECT_EQ(uris(extension), std::vector<std::string>{LV2_UI__idleInterface});
+    for (LilvNode* node : {ui, required, extension}) {
+        lilv_node_free(node);
+    }
+}
+
+TEST_F(Lv2UiTest, RefusedWithoutTheParentWindowOrTheInstanceAndOpenWithoutTheOptionalFeatures)
+{
+    struct Case {
+        const char* name;
+        Offer offer;
+        const char* plugin;
+        bool opens;
+    } cases[] = {
+        {"no parent window", {.parent = false}, kUri.c_str(), false},
+        {"no instance access", {.instance = false}, kUri.c_str(), false},
+        {"another plug-in's instance", {}, "urn:elsewhere:plugin", false},
+        {"no resize and no touch", {.resize = false, .touch = false}, kUri.c_str(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Open(c.offer, c.plugin) != nullptr, c.opens);
+        if (ui) {
+            EXPECT_EQ(Idle(), 0);
+        }
+        Close();
+        XSync(host, False);
+        EXPECT_TRUE(ChildrenOf(parent).empty());
+    }
+    // Nothing was asked of a host that offered no resize.
+    EXPECT_EQ(Heard(), Lines{});
+}
+
+TEST_F(Lv2UiTest, PortEventsTheInstanceHasNotSeenMoveTheEngineAndTheControls)
+{
+    ASSERT_NE(Open({}), nullptr);
+    Engine& engine = instance.GetEngine();
+    const ExternalStateData_v2& state = *engine.GetExternalState();
+    const CRect slider = LayoutFor(0).InLevelSlider;
+    const auto sliderPixels = [&] {
+        XImage* image = XGetImage(host, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)),
+                                  static_cast<int>(slider.left), static_cast<int>(slider.top),
+                                  static_cast<unsigned>(slider.getWidth()), static_cast<unsigned>(slider.getHeight()),
+                                  AllPlanes, ZPixmap);
+        std::vector<unsigned long> pixels;
+        for (int y = 0; image && y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                pixels.push_back(XGetPixel(image, x, y));
+            }
+        }
+        if (image) {
+            XDestroyImage(image);
+        }
+        return pixels;
+    };
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(Idle(), 0);
+        usleep(2000);
+    }
+    const std::vector<unsigned long> before = sliderPixels();
+    ASSERT_FALSE(before.empty());
+
+    // Values in the ports' own units: a level, the pattern's number, the shuffle type's choice.
+    PortEvent(IN_LEVEL, 0.25f);
+    PortEvent(PATTERN, 7.0f);
+    PortEvent(SHUFFLE_TYPE, 1.0f);
+    EXPECT_FLOAT_EQ(Relaxed(state.InLevel), 0.5f);
+    EXPECT_EQ(Relaxed(state.CurrentPattern), 6);
+    EXPECT_FLOAT_EQ(engine.getParameter(SHUFFLE_TYPE), 1.0f);
+    // The in-level slider is drawn anew at its new place.
+    EXPECT_TRUE(IdleUntil([&] { return sliderPixels() != before; }));
+
+    // The host repeats a value the instance has already taken while a restored state replaced
+    // it: the engine keeps what the state gave.
+    instance.controls[DRY_WET] = 0.3f;
+    instance.Run(64);
+    engine.setParameter(DRY_WET, 0.8f);
+    PortEvent(DRY_WET, 0.3f);
+    EXPECT_FLOAT_EQ(Relaxed(state.DryWet), 0.8f);
+
+    // What is not a control's float changes nothing.
+    const float outLevel = engine.getParameter(OUT_LEVEL);
+    PortEvent(OUT_LEVEL, 0.1f, sizeof(double));
+    PortEvent(OUT_LEVEL, 0.1f, sizeof(float), 1);
+    PortEvent(OUT_LEVEL, std::nanf(""));
+    PortEvent(lv2ports::kOutputLeft, 0.1f);
+    PortEvent(lv2ports::kNumPorts + 3, 0.1f);
+    EXPECT_FLOAT_EQ(engine.getParameter(OUT_LEVEL), outLevel);
+    EXPECT_EQ(Heard(), Lines{"size 620x468"});
+}
+
+TEST_F(Lv2UiTest, APortEventDuringADragOfItsControlLeavesTheDragInCharge)
+{
+    if (!ChooserProcess::installed("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    }
+    ASSERT_NE(Open({}), nullptr);
+    const CRect mix = LayoutFor(0).MixControl;
+    const std::string window = std::to_string(parent);
+    const std::string y = std::to_string(static_cast<int>((mix.top + mix.bottom) / 2));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(mix.left) + 100), y,
+                         "mousedown", "1"}));
+    ASSERT_TRUE(IdleUntil([&] { return HeardLine("touch 1 on"); })) << ::testing::PrintToString(heard);
+    Engine& engine = instance.GetEngine();
+    const float dragged = engine.getParameter(DRY_WET);
+    PortEvent(DRY_WET, dragged < 0.5f ? 0.9f : 0.1f);
+    EXPECT_FLOAT_EQ(engine.getParameter(DRY_WET), dragged);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(mix.left) + 140), y,
+                         "mouseup", "1"}));
+    ASSERT_TRUE(IdleUntil([&] { return HeardLine("touch 1 off"); })) << ::testing::PrintToString(heard);
+    // One grab and one release, however many times the editor brackets the drag.
+    const Lines lines = Heard();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "touch 1 on"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "touch 1 off"), 1);
+    // After the drag the host's port events are news again.
+    PortEvent(DRY_WET, 0.05f);
+    EXPECT_FLOAT_EQ(engine.getParameter(DRY_WET), 0.05f);
 }
 
 }  // namespace lv2test

@@ -13,32 +13,14 @@
 #include "state/relaxed.h"
 #include "tests/lv2/lv2_instance.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/xdotool.h"
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace lv2test {
-namespace {
-
 using Lines = std::vector<std::string>;
-
-// Runs xdotool with the arguments and waits for it; true when it succeeded.
-bool Xdotool(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChooserProcess tool;
-    if (!tool.start(argv)) {
-        return false;
-    }
-    for (int i = 0; i < 500 && !tool.poll(); ++i) {
-        usleep(10000);
-    }
-    return tool.exitStatus() == 0;
-}
-
-}  // namespace
 
 class Lv2UiTest : public ::testing::Test {
 protected:

@@ -118,6 +118,14 @@ protected:
         }
     }
     int Idle() { return idleInterface->idle(ui); }
+    // A few idle calls, as a host makes while the window first shows.
+    void IdleAWhile()
+    {
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_EQ(Idle(), 0);
+            usleep(2000);
+        }
+    }
     // Idles as a host does until the condition holds or two seconds have passed.
     template <class Condition>
     bool IdleUntil(Condition condition)
@@ -128,9 +136,33 @@ protected:
         }
         return condition();
     }
+    // A real click at a point of the host's window.
+    void Click(int x, int y)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(parent), std::to_string(x), std::to_string(y),
+                             "click", "1"}));
+    }
     void PortEvent(uint32_t port, float value, uint32_t size = sizeof(float), uint32_t format = 0)
     {
         descriptor->port_event(ui, port, size, format, &value);
+    }
+    // The editor window's pixels in rect, as the server shows them.
+    std::vector<unsigned long> Pixels(const CRect& rect)
+    {
+        XImage* image = XGetImage(host, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)),
+                                  static_cast<int>(rect.left), static_cast<int>(rect.top),
+                                  static_cast<unsigned>(rect.getWidth()), static_cast<unsigned>(rect.getHeight()),
+                                  AllPlanes, ZPixmap);
+        std::vector<unsigned long> pixels;
+        for (int y = 0; image && y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                pixels.push_back(XGetPixel(image, x, y));
+            }
+        }
+        if (image) {
+            XDestroyImage(image);
+        }
+        return pixels;
     }
     // Children of a window of the host's display.
     std::vector<Window> ChildrenOf(Window window)
@@ -204,16 +236,11 @@ TEST_F(Lv2UiTest, OpensInTheHostsWindowAndARealClickMovesItsPort)
     EXPECT_EQ(ChildrenOf(parent), std::vector<Window>{editorWindow});
     // The host learns the small window's size.
     EXPECT_EQ(Heard(), Lines{"size 620x468"});
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(Idle(), 0);
-        usleep(2000);
-    }
+    IdleAWhile();
 
     // The next-pattern button: pattern 1 becomes 2, the port's number, inside a gesture.
     const CRect next = LayoutFor(0).NextPatternButton;
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(parent),
-                         std::to_string(static_cast<int>((next.left + next.right) / 2)),
-                         std::to_string(static_cast<int>((next.top + next.bottom) / 2)), "click", "1"}));
+    Click(static_cast<int>((next.left + next.right) / 2), static_cast<int>((next.top + next.bottom) / 2));
     ASSERT_TRUE(IdleUntil([&] { return HeardLine("touch 5 off"); })) << ::testing::PrintToString(heard);
     EXPECT_EQ(Heard(), (Lines{"touch 5 on", "write 5 2.000 (4, 0)", "touch 5 off"}));
     Engine& engine = instance.GetEngine();
@@ -222,6 +249,21 @@ TEST_F(Lv2UiTest, OpensInTheHostsWindowAndARealClickMovesItsPort)
     instance.Run(256);
     EXPECT_EQ(Relaxed(engine.GetExternalState()->CurrentPattern), 1);
     EXPECT_FLOAT_EQ(static_cast<Lv2Face*>(instance.Handle())->LastSeen(PATTERN), 2.0f);
+
+    // "Large" from the "Window Size" menu asks the host for the large window's size.
+    const CRect title = kTopMenus[3].Rect;
+    const CRect list(title.left, title.bottom, title.left + 60, title.bottom + 40);
+    const std::vector<unsigned long> closed = Pixels(list);
+    Click(static_cast<int>(title.left + 10), 6);
+    ASSERT_TRUE(IdleUntil([&] { return Pixels(list) != closed; })) << "the menu's list did not open";
+    Click(static_cast<int>(title.left + 20), static_cast<int>(title.bottom + 3 + 14 + 7));
+    ASSERT_TRUE(IdleUntil([&] { return HeardLine("size 780x588"); })) << ::testing::PrintToString(heard);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(host, editorWindow, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(width, 780u);
+    EXPECT_EQ(height, 588u);
 
     // Cleanup takes the editor's window out of the host's.
     Close();
@@ -284,27 +326,8 @@ TEST_F(Lv2UiTest, PortEventsTheInstanceHasNotSeenMoveTheEngineAndTheControls)
     Engine& engine = instance.GetEngine();
     const ExternalStateData_v2& state = *engine.GetExternalState();
     const CRect slider = LayoutFor(0).InLevelSlider;
-    const auto sliderPixels = [&] {
-        XImage* image = XGetImage(host, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)),
-                                  static_cast<int>(slider.left), static_cast<int>(slider.top),
-                                  static_cast<unsigned>(slider.getWidth()), static_cast<unsigned>(slider.getHeight()),
-                                  AllPlanes, ZPixmap);
-        std::vector<unsigned long> pixels;
-        for (int y = 0; image && y < image->height; ++y) {
-            for (int x = 0; x < image->width; ++x) {
-                pixels.push_back(XGetPixel(image, x, y));
-            }
-        }
-        if (image) {
-            XDestroyImage(image);
-        }
-        return pixels;
-    };
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(Idle(), 0);
-        usleep(2000);
-    }
-    const std::vector<unsigned long> before = sliderPixels();
+    IdleAWhile();
+    const std::vector<unsigned long> before = Pixels(slider);
     ASSERT_FALSE(before.empty());
 
     // Values in the ports' own units: a level, the pattern's number, the shuffle type's choice.
@@ -315,7 +338,7 @@ TEST_F(Lv2UiTest, PortEventsTheInstanceHasNotSeenMoveTheEngineAndTheControls)
     EXPECT_EQ(Relaxed(state.CurrentPattern), 6);
     EXPECT_FLOAT_EQ(engine.getParameter(SHUFFLE_TYPE), 1.0f);
     // The in-level slider is drawn anew at its new place.
-    EXPECT_TRUE(IdleUntil([&] { return sliderPixels() != before; }));
+    EXPECT_TRUE(IdleUntil([&] { return Pixels(slider) != before; }));
 
     // The host repeats a value the instance has already taken while a restored state replaced
     // it: the engine keeps what the state gave.

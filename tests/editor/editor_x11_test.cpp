@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 #include "editor/layout.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/xdotool.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,21 +21,6 @@ int HostErrorHandler(Display* display, XErrorEvent*)
 {
     foreignErrors += display != hostDisplay;
     return 0;
-}
-
-// Runs xdotool with the arguments and waits for it; true when it succeeded.
-bool Xdotool(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChooserProcess tool;
-    if (!tool.start(argv)) {
-        return false;
-    }
-    for (int i = 0; i < 500 && !tool.poll(); ++i) {
-        usleep(10000);
-    }
-    return tool.exitStatus() == 0;
 }
 }  // namespace
 

@@ -201,7 +201,8 @@ void MidiMappingFrame::ReadValues()
 
 void MidiMappingFrame::WriteValues()
 {
-    ExternalMIDIMap_v2 map = *Map;
+    ExternalMIDIMap_v2 map;
+    CopyRelaxed(map, *Map);
     for (const MidiMappingSoundFrame* sound : SoundFrames) {
         sound->WriteValues(map);
     }

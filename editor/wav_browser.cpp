@@ -124,8 +124,11 @@ void Editor::ServeWavLocates()
         LocateQueue.pop_front();
         // A later load may have changed the oscillator since: ask only for what the state still names.
         const SoundData_v2& sound = ExternalState->Sounds[request.Sound];
-        if (Relaxed(sound.OscType[request.Osc]) != OSC_WAV || request.Path != sound.WavFile[request.Osc]) {
-            continue;
+        {
+            std::lock_guard loader(engine.GetLoaderLock());
+            if (Relaxed(sound.OscType[request.Osc]) != OSC_WAV || request.Path != sound.WavFile[request.Osc]) {
+                continue;
+            }
         }
         TraceScope scope("BrowseWav");
         auto* browser = new WavBrowser(engine, request.Sound, request.Osc, frame, MessageDialog);

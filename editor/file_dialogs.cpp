@@ -38,42 +38,37 @@ void RunFileSelector(CFrame* frame, CNewFileSelector::Style style, const char* t
     selector->forget();
 }
 
-CMessageResult BaseDllFileReceiver::notify(CBaseObject* sender, IdStringPtr message)
+CMessageResult FileReceiver::notify(CBaseObject* sender, IdStringPtr message)
 {
     const char* path = SelectedFileOf(sender, message);
     if (!path) {
         return CBaseObject::notify(sender, message);
     }
+    HandleFile(path);
+    return kMessageNotified;
+}
+
+void BaseDllFileReceiver::HandleFile(const char* path)
+{
     if (SaveMode) {
         Plugin->SaveSoundData(path);
     } else {
         Plugin->LoadSoundData(path);
     }
-    return kMessageNotified;
 }
 
-CMessageResult EditorFileReceiver::notify(CBaseObject* sender, IdStringPtr message)
+void EditorFileReceiver::HandleFile(const char* path)
 {
-    const char* path = SelectedFileOf(sender, message);
-    if (!path) {
-        return CBaseObject::notify(sender, message);
-    }
     if (SaveMode) {
         Owner->HandleSaveMidiMap(path);
     } else {
         Owner->HandleLoadMidiMap(path);
     }
-    return kMessageNotified;
 }
 
-CMessageResult EditorFileReceiverForLegacy::notify(CBaseObject* sender, IdStringPtr message)
+void EditorFileReceiverForLegacy::HandleFile(const char* path)
 {
-    const char* path = SelectedFileOf(sender, message);
-    if (!path) {
-        return CBaseObject::notify(sender, message);
-    }
     Owner->importLegacyPatch(path);
-    return kMessageNotified;
 }
 
 void Editor::ShowLoadSoundFileDialog()

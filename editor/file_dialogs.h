@@ -17,37 +17,45 @@ const char* SelectedFileOf(CBaseObject* sender, IdStringPtr message);
 void RunFileSelector(CFrame* frame, CNewFileSelector::Style style, const char* title, const CFileExtension& type,
                      CBaseObject* receiver);
 
-// Sound files: the engine's sound loader or saver, for the selected sound.
-class BaseDllFileReceiver : public CBaseObject {
+// What the three receivers share: the one chosen path goes to HandleFile; every other message,
+// a cancel included, goes to the base object.
+class FileReceiver : public CBaseObject {
 public:
-    BaseDllFileReceiver(Engine* plugin, bool save) : Plugin(plugin), SaveMode(save) {}
-    ~BaseDllFileReceiver() override = default;
     CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
     CBaseObject* newCopy() const override { return nullptr; }
 
+protected:
+    virtual void HandleFile(const char* path) = 0;
+};
+
+// Sound files: the engine's sound loader or saver, for the selected sound.
+class BaseDllFileReceiver : public FileReceiver {
+public:
+    BaseDllFileReceiver(Engine* plugin, bool save) : Plugin(plugin), SaveMode(save) {}
     Engine* Plugin;
     bool SaveMode;
+
+protected:
+    void HandleFile(const char* path) override;
 };
 
 // Map files: the editor's HandleSaveMidiMap or HandleLoadMidiMap.
-class EditorFileReceiver : public CBaseObject {
+class EditorFileReceiver : public FileReceiver {
 public:
     EditorFileReceiver(Editor* owner, bool save) : Owner(owner), SaveMode(save) {}
-    ~EditorFileReceiver() override = default;
-    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
-    CBaseObject* newCopy() const override { return nullptr; }
-
     Editor* Owner;
     bool SaveMode;
+
+protected:
+    void HandleFile(const char* path) override;
 };
 
 // A patch of an older version: the editor's importLegacyPatch.
-class EditorFileReceiverForLegacy : public CBaseObject {
+class EditorFileReceiverForLegacy : public FileReceiver {
 public:
     explicit EditorFileReceiverForLegacy(Editor* owner) : Owner(owner) {}
-    ~EditorFileReceiverForLegacy() override = default;
-    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
-    CBaseObject* newCopy() const override { return nullptr; }
-
     Editor* Owner;
+
+protected:
+    void HandleFile(const char* path) override;
 };

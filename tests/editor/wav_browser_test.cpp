@@ -2,6 +2,9 @@
 // locate it, a located or chosen file plays and is kept in the state, and the sound edit pane's
 // handover loads into the slot it names.
 #include "editor/wav_browser.h"
+
+#include <thread>
+
 #include "file_dialog_fixture.h"
 #include "gui/text_button.h"
 #include "controls/labels.h"
@@ -143,6 +146,17 @@ TEST_F(WavBrowsingTest, ALocatedFilePlaysAndIsSavedWithTheState)
     EXPECT_TRUE(other->GetEngine().GetInternalState()->Sounds[kSound].Wavs[0].Loaded);
     EXPECT_EQ(LargestDifference(Render(other->GetEngine()), with), 0.0f);
     other->getAeffect()->dispatcher(other->getAeffect(), effClose, 0, 0, nullptr, 0);
+}
+
+TEST_F(WavBrowsingTest, AStateLoadedOnAHostThreadAsksAtTheNextIdle)
+{
+    open();
+    std::thread hostThread([&] { loadStateNaming(Path("gone.wav")); });
+    hostThread.join();
+    EXPECT_FALSE(dialog().isVisible());  // nothing of the window is touched off its thread
+    idle();
+    ASSERT_TRUE(dialog().isVisible());
+    EXPECT_STREQ(dialog().Message->getText(), ("Can't find " + Path("gone.wav") + "\nDo you want to locate it?").c_str());
 }
 
 TEST_F(WavBrowsingTest, NoQuestionWhileTheWindowIsClosedOrAfterItCloses)

@@ -34,10 +34,10 @@ enum Tag : int {
     kPresetSound = 14,
     kShuffleType = 15,
     kShuffleAmount = 16,
-    kPattern = 17,
-    kPatternName = 18,
-    kPrevPattern = 19,
-    kNextPattern = 20,
+    kPattern = kPatternMenuTag,
+    kPatternName = kPatternNameTag,
+    kPrevPattern = kPrevPatternTag,
+    kNextPattern = kNextPatternTag,
     kContextMenu = 21,
     kLogo = 22,
 };
@@ -94,11 +94,16 @@ void Editor::valueChanged(CControl* control)
     case kMix:
         Automate(1, control->getValue());
         break;
+    // A new shape moves the steps: the sequencer's shuffle lookup and the grid follow it.
     case kSteps:
         SetRelaxed(pattern.StepsPerBeat, static_cast<int32_t>(control->getValue()));
+        engine.ShuffleChanged();
+        PatternView->setDirty(true);
         break;
     case kBeats:
         SetRelaxed(pattern.Beats, static_cast<int32_t>(control->getValue()));
+        engine.ShuffleChanged();
+        PatternView->setDirty(true);
         break;
     case kBPM:
         SetRelaxed(ExternalState->Sequencer.BPM, control->getValue());
@@ -172,21 +177,13 @@ void Editor::valueChanged(CControl* control)
         Automate(4, control->getValue());
         break;
     case kPattern:
-        if (entry >= 0 && entry < kNumPatterns) {
-            SetSelectedPattern(static_cast<float>(entry) / static_cast<float>(kNumPatterns - 1));
-        }
-        redraw = false;
-        break;
+    case kPatternName:
     case kPrevPattern:
-    case kNextPattern: {
-        const int current = Relaxed(ExternalState->CurrentPattern);
-        const int next = current + (tag == kNextPattern ? 1 : -1);
-        if (next >= 0 && next < kNumPatterns) {
-            SetSelectedPattern(static_cast<float>(next) / static_cast<float>(kNumPatterns - 1));
-        }
-        redraw = false;
+    case kNextPattern:
+        Patterns.valueChanged(control);
+        // The rename entry and the rename commit change what the menu and the field show.
+        redraw = tag == kPatternName || (tag == kPattern && entry == PatternManagement::kRename);
         break;
-    }
     case kContextMenu:
         if (entry == 0) {
             SpawnHelp(ControlContextMenu->HelpContext);
@@ -291,20 +288,14 @@ void Editor::NotifyMIDIAutomate(int paramNum)
         ShuffleControl->setDirty(true);
         break;
     case 5:
-        PopulateShuffleMenu();
-        ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
-        ShuffleControl->setDirty(true);
-        PopulatePatternMenu();
-        StepsAdjuster->setValue(static_cast<float>(Relaxed(pattern.StepsPerBeat)));
-        StepsAdjuster->setDirty(true);
-        BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
-        BeatsAdjuster->setDirty(true);
-        SetPatternSpinEnables();
+        Patterns.ParameterChanged(paramNum);
         break;
     default:
         break;
     }
-    // The pattern grid redraws here for parameters 3 to 5.
+    if (paramNum >= 3 && paramNum <= 5) {
+        PatternView->setDirty(true);
+    }
 }
 
 void Editor::AllExternalDataChanged()
@@ -313,7 +304,8 @@ void Editor::AllExternalDataChanged()
     if (!frame) {
         return;
     }
-    // The pattern grid takes the selected sound and the strips their highlight and values here.
+    PatternView->SetSelSound(Relaxed(ExternalState->SelectedSound));
+    // The strips take their highlight and values here.
     const PatternData_v2& pattern = ExternalState->getPattern();
     MixControl->setValue(Relaxed(ExternalState->DryWet));
     BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
@@ -371,7 +363,8 @@ void Editor::ChangeSelectedSound(int sound)
         return;
     }
     SetRelaxed(ExternalState->SelectedSound, sound);
-    // The strips' highlight, the pattern grid's selected row and the sound edit pane follow here.
+    PatternView->SetSelSound(sound);
+    // The strips' highlight and the sound edit pane follow here.
 }
 
 void Editor::HandleSoundNameChanged(int)

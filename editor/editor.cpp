@@ -20,7 +20,7 @@
 #include "state/relaxed.h"
 
 Editor::Editor(AudioEffect* effect, Engine& engine, EditorHost& host)
-    : AEffGUIEditor(effect), engine(engine), host(host)
+    : AEffGUIEditor(effect), engine(engine), host(host), Patterns(engine, host, *this)
 {
     TraceScope scope("Editor");
     toolkit::init(BundleResourceFolder());
@@ -87,7 +87,10 @@ bool Editor::OpenFrame(void* parentWindow, PlatformType platform)
     frame = newFrame;
 
     ControlContextMenu = new ContextMenu(CRect(), this, 21);
-    // The pattern grid and the four mixer strips join the frame here, before the global controls.
+    PatternView = new PatternEditor(r, ExternalState, InternalState, ControlContextMenu, this);
+    PatternView->SetSelSound(Relaxed(ExternalState->SelectedSound));
+    frame->addView(PatternView);
+    // The four mixer strips join the frame here, before the global controls.
     CreateGlobalControls(r);
     CreateMenus();
     CreatePatternControls(r);
@@ -184,7 +187,6 @@ void Editor::CreatePatternControls(const CRect& r)
     // Made at its own row: its title box keeps the width of its first rectangle.
     CRect shufflePlace = LayoutFor(Background == LargeBackground ? 1 : 0).ShuffleMenu;
     ShuffleMenu = new MyOptionMenu(shufflePlace, this, 15, "Shuffle", true, 0, ControlContextMenu, HELP_SHUFFLE, 3, false);
-    PopulateShuffleMenu();
     frame->addView(ShuffleMenu);
 
     ShuffleControl = new ShuffleSlider(place, this, 16, *frame, ControlContextMenu);
@@ -195,18 +197,23 @@ void Editor::CreatePatternControls(const CRect& r)
     if (Background->getWidth() <= 0) {
         menuPlace = LayoutFor(0).PatternMenu;
     }
-    PatternMenu = new MyOptionMenu(menuPlace, this, 17, "<pattern>", true, 0, ControlContextMenu, HELP_PATTERN, 5, false);
-    PopulatePatternMenu();
+    PatternMenu = new MyOptionMenu(menuPlace, this, kPatternMenuTag, "<pattern>", true, 0, ControlContextMenu,
+                                   HELP_PATTERN, 5, false);
     frame->addView(PatternMenu);
 
-    PatternNameEdit = new PopupNameEdit(place, this, 18, ControlContextMenu);
+    PatternNameEdit = new PopupNameEdit(place, this, kPatternNameTag, ControlContextMenu);
     PatternNameEdit->setVisible(false);
     frame->addView(PatternNameEdit);
 
-    PrevPatternButton = new SpinButton(r, this, 19, true, ControlContextMenu, HELP_PATTERN, 5);
-    NextPatternButton = new SpinButton(r, this, 20, false, ControlContextMenu, HELP_PATTERN, 5);
+    PrevPatternButton = new SpinButton(r, this, kPrevPatternTag, true, ControlContextMenu, HELP_PATTERN, 5);
+    NextPatternButton = new SpinButton(r, this, kNextPatternTag, false, ControlContextMenu, HELP_PATTERN, 5);
     frame->addView(PrevPatternButton);
     frame->addView(NextPatternButton);
+
+    Patterns.Attach({PatternMenu, PatternNameEdit, PrevPatternButton, NextPatternButton, ShuffleMenu, ShuffleControl,
+                     StepsAdjuster, BeatsAdjuster, PatternView});
+    PopulateShuffleMenu();
+    PopulatePatternMenu();
     SetPatternSpinEnables();
 }
 
@@ -245,6 +252,8 @@ void Editor::close()
     } else {
         AEffEditor::close();
     }
+    Patterns.Detach();
+    PatternView = nullptr;
     MixControl = nullptr;
     StepsAdjuster = BeatsAdjuster = BPMAdjuster = nullptr;
     HostSyncBox = nullptr;
@@ -258,7 +267,6 @@ void Editor::close()
     LogoButton = nullptr;
     MessageDialog = nullptr;
     MidiMapFrame = nullptr;
-    RenamingPattern = false;
 }
 
 void Editor::idle()
@@ -312,8 +320,8 @@ void Editor::ApplyLayout(int windowSize)
         return;
     }
     const WindowLayout& layout = LayoutFor(windowSize);
-    // The pattern grid and the mixer strips (layout.PatternView, layout.Mixer(s)) are placed here
-    // first when they exist.
+    PatternView->setViewSize(layout.PatternView, true);
+    // The mixer strips (layout.Mixer(s)) are placed here first when they exist.
     MixControl->setViewSize(layout.MixControl, true);
     BeatsAdjuster->setViewSize(layout.BeatsAdjuster, true);
     StepsAdjuster->setViewSize(layout.StepsAdjuster, true);

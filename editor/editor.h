@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "controls/context_menu.h"
+#include "editor/pattern_editor.h"
+#include "editor/pattern_management.h"
 #include "engine/editor_notifications.h"
 #include "gui/aeff_gui_editor.h"
 #include "gui/bitmap.h"
@@ -38,7 +40,12 @@ class HyperlinkButton;
 struct ExternalStateData_v2;
 struct InternalStateData;
 
-class Editor : public AEffGUIEditor, public IControlListener, public EditorNotifications, public WavLocator {
+class Editor : public AEffGUIEditor,
+               public IControlListener,
+               public EditorNotifications,
+               public WavLocator,
+               public PatternEditorOwner,
+               public PatternManagementOwner {
 public:
     Editor(AudioEffect* effect, Engine& engine, EditorHost& host);
     ~Editor() override;
@@ -79,15 +86,18 @@ public:
     void PostError(const char* text) override;
 
     // Selection and names, from the panes.
-    void HandleSelectedSoundChanged(int sound);
+    void HandleSelectedSoundChanged(int sound) override;
     void ChangeSelectedSound(int sound);
     void HandleSoundNameChanged(int sound);
 
-    // The pattern menus and buttons.
-    void PopulateShuffleMenu();
-    void PopulatePatternMenu();
-    void SetPatternSpinEnables();
-    void SetSelectedPattern(float value);
+    // The pattern menus and buttons (editor/pattern_management.h).
+    void PopulateShuffleMenu() { Patterns.PopulateShuffleMenu(); }
+    void PopulatePatternMenu() { Patterns.PopulatePatternMenu(); }
+    void SetPatternSpinEnables() { Patterns.SetPatternSpinEnables(); }
+    void OnPatternChange() { Patterns.OnPatternChange(); }
+    void SetSelectedPattern(float value) { Patterns.SetSelectedPattern(value); }
+    // The pattern name field is open.
+    bool RenamingPattern() const { return Patterns.RenamingPattern; }
 
     // The file dialogs (each does nothing while the window is closed) and the file operations
     // they lead to (editor/file_dialogs.cpp).
@@ -116,6 +126,7 @@ public:
     Engine& GetEngine() const { return engine; }
 
     // The controls, for the tests and the panes; null while the window is closed.
+    PatternEditor* PatternView = nullptr;
     MixSlider* MixControl = nullptr;
     IntAdjuster* StepsAdjuster = nullptr;
     IntAdjuster* BeatsAdjuster = nullptr;
@@ -145,7 +156,6 @@ public:
     CBitmap* SmallBackground = nullptr;
     CBitmap* LargeBackground = nullptr;
     CBitmap* Background = nullptr;  // one of the two, not owned
-    bool RenamingPattern = false;
 
 private:
     bool OpenFrame(void* parentWindow, PlatformType platform);
@@ -168,6 +178,7 @@ private:
     ExternalStateData_v2* ExternalState;
     InternalStateData* InternalState;
     std::string PendingMessage;  // an error shown while the window was closed
+    PatternManagement Patterns;
 
     struct LocateRequest {
         int Sound;

@@ -103,10 +103,19 @@ protected:
 
 }  // namespace
 
+static const char* NameOf(VoiceBuild build)
+{
+    return build == VoiceBuild::Default ? "Default" : "X86_64_V3";
+}
+
+// At namespace scope, where the printer finds it by the type's namespace.
+static void PrintTo(VoiceBuild build, std::ostream* out)
+{
+    *out << NameOf(build);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, VoicesInLanes, testing::Values(VoiceBuild::Default, VoiceBuild::X86_64_V3),
-                         [](const testing::TestParamInfo<VoiceBuild>& info) {
-                             return info.param == VoiceBuild::Default ? "Default" : "X86_64_V3";
-                         });
+                         [](const testing::TestParamInfo<VoiceBuild>& info) { return NameOf(info.param); });
 
 TEST_P(VoicesInLanes, FourDifferentVoicesMatchTheirModels)
 {

@@ -55,9 +55,14 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = ContainerFormat(path) | SampleFormat(depth);
-    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (output.Create(path) != SaveResult::Saved) {
+        error = "cannot write " + path + ": " + output.ErrorText();
+        return false;
+    }
+    file = sf_open_fd(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        output.Discard();
         return false;
     }
     // Integer files get values beyond full scale clipped, not wrapped.
@@ -89,6 +94,11 @@ bool AudioFileWriter::Close(std::string& error)
     file = nullptr;
     if (failure) {
         error = "cannot finish " + path + ": " + sf_error_number(failure);
+        output.Discard();
+        return false;
+    }
+    if (output.Finish() != SaveResult::Saved) {
+        error = "cannot write " + path + ": " + output.ErrorText();
         return false;
     }
     return true;

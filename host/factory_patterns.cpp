@@ -5,8 +5,10 @@
 #include <charconv>
 #include <filesystem>
 
-#include "state/state.h"
+#include "host/input_file.h"
 #include "presets/presets.h"
+#include "state/program_file_format.h"
+#include "state/state.h"
 
 namespace {
 
@@ -39,6 +41,19 @@ std::vector<FactoryPattern> ReadFactoryPatterns(const std::string& resourceFolde
         patterns.push_back(std::move(pattern));
     }
     return patterns;
+}
+
+std::string WhyFactoryPatternIsMissing(const FactoryPattern& pattern, const std::string& resourceFolder)
+{
+    const std::string path = resourceFolder + "/" + pattern.fileName;
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!ReadInputFile(path, "cannot read factory pattern", bytes, error)) {
+        return error;
+    }
+    // The plug-in's reader takes a file that holds at least a header and a whole state.
+    return "cannot read factory pattern " + path + ": it is cut short (" + std::to_string(bytes.size()) + " of " +
+           std::to_string(fxp::kHeaderSize + kStateSize) + " bytes)";
 }
 
 const FactoryPattern* FindFactoryPattern(const std::vector<FactoryPattern>& patterns, const std::string& key)

@@ -20,6 +20,9 @@ std::string ResourceFolderBeside(const std::string& pluginPath);
 // All factory patterns in index order, each read from the folder when it is there.
 std::vector<FactoryPattern> ReadFactoryPatterns(const std::string& resourceFolder);
 
+// For a pattern that is not present: one line naming its file and what is wrong with it.
+std::string WhyFactoryPatternIsMissing(const FactoryPattern& pattern, const std::string& resourceFolder);
+
 // The pattern that key names: an index, a file name with or without ".fxp", or a program name,
 // compared without regard to case. Null when none matches.
 const FactoryPattern* FindFactoryPattern(const std::vector<FactoryPattern>& patterns, const std::string& key);

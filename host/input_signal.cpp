@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/input_file.h"
+
 namespace {
 
 constexpr float kGeneratedLevel = 0.5f;
@@ -14,6 +16,9 @@ constexpr float kGeneratedLevel = 0.5f;
 bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float>& left, std::vector<float>& right,
                    std::string& error)
 {
+    if (!CheckInputFile(path, "cannot read audio file", error)) {
+        return false;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/program_file.h"
+#include "host/input_file.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ bool ReadMidiFile(const std::string& path, double sampleRate, std::vector<TimedM
                   std::string& error)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadFileBytes(path, bytes, error)) {
+    if (!ReadInputFile(path, "cannot read MIDI file", bytes, error)) {
         return false;
     }
     if (!ParseMidiFile(bytes, sampleRate, messages, error)) {

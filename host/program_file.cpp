@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "state/program_file_format.h"
 
@@ -29,21 +27,6 @@ std::string ProgramName(const std::vector<unsigned char>& bytes)
 }
 
 }  // namespace
-
-bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
 
 bool ParseProgramFile(const std::vector<unsigned char>& bytes, ProgramFile& program, std::string& error)
 {
@@ -91,7 +74,7 @@ bool ParseProgramFile(const std::vector<unsigned char>& bytes, ProgramFile& prog
     return true;
 }
 
-bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::string& error)
+std::vector<unsigned char> ProgramFileImage(const ProgramFile& program)
 {
     std::vector<unsigned char> bytes;
     AppendBigEndian(bytes, static_cast<uint32_t>(fxp::kChunkMagic));
@@ -119,10 +102,15 @@ bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::
     for (int i = 0; i < 4; ++i) {
         bytes[4 + i] = static_cast<unsigned char>(byteSize >> (24 - 8 * i));
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !file.flush()) {
-        error = "cannot write " + path;
+    return bytes;
+}
+
+bool WriteProgramFile(AtomicFile& file, const std::string& path, const ProgramFile& program, std::string& error)
+{
+    const std::vector<unsigned char> bytes = ProgramFileImage(program);
+    if (file.Write(path, [&](FILE* out) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); }) !=
+        SaveResult::Saved) {
+        error = "cannot write " + path + ": " + file.ErrorText();
         return false;
     }
     return true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 struct ProgramFile {
     int32_t pluginId = 0;
     int32_t pluginVersion = 0;
@@ -16,11 +18,12 @@ struct ProgramFile {
     std::vector<float> parameters;
 };
 
-// Reads a whole file; false with error set when it cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& bytes, std::string& error);
-
 // Checks the header strictly: chunk magic, program kind, sizes that fit the file.
 bool ParseProgramFile(const std::vector<unsigned char>& bytes, ProgramFile& program, std::string& error);
 
-// Writes a program file with a correct header; false with error set when the file cannot be written.
-bool WriteProgramFile(const std::string& path, const ProgramFile& program, std::string& error);
+// The file's bytes, with a correct header.
+std::vector<unsigned char> ProgramFileImage(const ProgramFile& program);
+
+// Writes a program file into a new file beside path, which file.Replace() then puts in its place;
+// false with error set when it cannot be written whole.
+bool WriteProgramFile(AtomicFile& file, const std::string& path, const ProgramFile& program, std::string& error);

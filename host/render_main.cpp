@@ -1,19 +1,44 @@
 // tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
 // state, plays an input through it with a running transport and MIDI, and writes the result.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <utility>
 
 #include "host/audio_file_writer.h"
+#include "host/input_file.h"
+#include "host/lv2_render.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
 #include "host/start_state.h"
 #include "host/waveform_plot.h"
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void NoteInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Ctrl-C, a hang-up or a kill during the render ends it between two blocks, through the same
+// clean-up as any failure, so that no new file is left behind.
+void CatchInterrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 int Fail(int code, const std::string& message)
 {
@@ -48,16 +73,6 @@ bool CheckWritable(const std::string& path, std::string& error)
     return true;
 }
 
-std::string Decibels(double level)
-{
-    char text[32];
-    if (level <= 0.0) {
-        return "-inf dBFS";
-    }
-    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
-    return text;
-}
-
 // Where the pattern's tempo came from: a pattern without host sync keeps its own.
 std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 {
@@ -71,7 +86,7 @@ std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 }
 
 bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOptions& options,
-                 const PatternGrid* pattern, std::string& error)
+                 const PatternGrid* pattern, AtomicFile& file, std::string& error)
 {
     std::string title =
         std::filesystem::path(options.output).filename().string() + "  " + plugin.DispatchText(effGetEffectName);
@@ -79,9 +94,14 @@ bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOpt
         title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
     }
     const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-    const bool drawn = plot.Write(options.plotPath, title, timeline, pattern, error);
+    const SaveResult drawn =
+        file.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
     WaveformPlot::ReleaseCaches();
-    return drawn;
+    if (drawn != SaveResult::Saved) {
+        error = "cannot write " + options.plotPath + ": " + file.ErrorText();
+        return false;
+    }
+    return true;
 }
 
 void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,
@@ -90,7 +110,7 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
                 static_cast<double>(frames) / options.sampleRate, options.sampleRate,
                 AudioFileWriter::DepthName(depth));
-    std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+    std::printf("  peak %s, RMS %s\n", DecibelText(meter.Peak()).c_str(), DecibelText(meter.Rms()).c_str());
     if (pattern) {
         std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", pattern->name.c_str(), pattern->beats,
                     pattern->stepsPerBeat, PatternTempo(*pattern, options).c_str());
@@ -107,9 +127,7 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Render(int argc, char** argv)
 {
     RenderOptions options;
     std::string error;
@@ -120,14 +138,16 @@ int main(int argc, char** argv)
         std::cout << RenderUsage();
         return kExitOk;
     }
-    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath}) {
+    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath, options.screenshotPath}) {
         if (!options.info && !options.listPresets && !CheckWritable(path, error)) {
             return Fail(kExitOutputUnwritable, error);
         }
     }
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(options.pluginPath, code)) {
-        return Fail(kExitPluginUnloadable, "no plug-in at " + options.pluginPath);
+    if (!options.lv2.empty()) {
+        return RenderLv2(options);
+    }
+    if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
+        return Fail(kExitPluginUnloadable, error);
     }
     PluginHost host;
     host.sampleRate = options.sampleRate;
@@ -174,7 +194,29 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!options.screenshotPath.empty()) {
+        // Tolvane draws its window offscreen on request: a host of ours, not a protocol of hosts.
+        const intptr_t drawn = plugin->Dispatch(effVendorSpecific, FourCharCode("Tlvn"), FourCharCode("Shot"),
+                                                const_cast<char*>(options.screenshotPath.c_str()),
+                                                options.largeScreenshot ? 1.0f : 0.0f);
+        // The plug-in drew with the process's cairo and fontconfig: their font caches go now.
+        WaveformPlot::ReleaseCaches();
+        if (drawn != 1) {
+            return Fail(kExitOutputUnwritable, plugin->Effect()->uniqueID == FourCharCode("Tlvn")
+                                                   ? "cannot write the editor picture " + options.screenshotPath
+                                                   : "the plug-in draws no editor picture");
+        }
+        if (!options.quiet) {
+            std::printf("%s: the editor window (%s)\n", options.screenshotPath.c_str(),
+                        options.largeScreenshot ? "large" : "small");
+        }
+        if (options.output.empty()) {
+            return kExitOk;
+        }
+    }
+
     const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
+    CatchInterrupts();
     AudioFileWriter writer;
     if (!writer.Open(options.output, options.sampleRate, depth, error)) {
         return Fail(kExitOutputUnwritable, error);
@@ -199,26 +241,56 @@ int main(int argc, char** argv)
                 if (plotting) {
                     plot.Add(left, right, frames);
                 }
-                return writer.Write(left, right, frames, error);
+                return !interrupted && writer.Write(left, right, frames, error);
             },
             progress);
         plugin->Suspend();
     }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
+    }
     if (!rendered || !writer.Close(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, error)) {
+    AtomicFile stateFile;
+    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, stateFile, error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
     const bool hasGrid =
         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
-    if (plotting && !DrawPicture(plot, *plugin, options, pattern, error)) {
+    AtomicFile pictureFile;
+    if (plotting && !DrawPicture(plot, *plugin, options, pattern, pictureFile, error)) {
         return Fail(kExitOutputUnwritable, error);
+    }
+    if (interrupted) {
+        return Fail(kExitInterrupted, "interrupted; no output was written");
+    }
+    // Only a run whose outputs are all complete replaces any of their targets.
+    const std::pair<AtomicFile*, const std::string*> outputs[] = {
+        {&writer.Output(), &options.output}, {&stateFile, &options.saveStatePath}, {&pictureFile, &options.plotPath}};
+    for (const auto& [file, path] : outputs) {
+        if (!file->Replace()) {
+            return Fail(kExitOutputUnwritable, "cannot write " + *path + ": " + file->ErrorText());
+        }
     }
     if (!options.quiet) {
         PrintSummary(options, job.frames, depth, meter, pattern, host);
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The program throws nothing itself; what the standard library may throw still ends in one line.
+    try {
+        return Render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitInternalFailure, "out of memory");
+    } catch (const std::exception& failure) {
+        return Fail(kExitInternalFailure, std::string("unexpected failure: ") + failure.what());
+    }
 }

@@ -12,8 +12,10 @@ enum RenderExitCode : int {
     kExitRenderFailed = 1,      // the plug-in refused its start state
     kExitBadOption = 2,         // unknown option or bad option value
     kExitPluginUnloadable = 3,  // plug-in missing, not loadable, or not a VST 2.4 effect
-    kExitInputUnreadable = 4,   // input audio, MIDI file, state or factory pattern unreadable
+    kExitInputUnreadable = 4,   // input audio, MIDI file, state or factory pattern unreadable or damaged
     kExitOutputUnwritable = 5,  // output audio, picture or saved state cannot be written
+    kExitInternalFailure = 6,   // out of memory, or a failure of the system the host cannot name
+    kExitInterrupted = 130,     // stopped by a signal (Ctrl-C) during the render
 };
 
 enum class InputKind { Silence, White, Pink, Sine, Clicks, File };
@@ -29,6 +31,7 @@ enum class SampleDepth { Pcm16, Pcm24, Float };
 struct RenderOptions {
     std::string output;
     std::string pluginPath;
+    std::string lv2;                    // an LV2 plug-in URI or bundle folder, in place of pluginPath
     std::string preset;                 // factory pattern: index, file name or program name
     std::string statePath;              // program file to start from
     std::vector<std::string> settings;  // "NAME=VALUE" or "INDEX=VALUE", applied in order
@@ -44,6 +47,8 @@ struct RenderOptions {
     std::optional<double> bars;
     std::string midiPath;
     std::string plotPath;
+    std::string screenshotPath;  // the editor window as a picture, drawn after the start state
+    bool largeScreenshot = false;
     std::optional<SampleDepth> depth;  // default: float, or 24-bit for FLAC
     unsigned seed = 1;                 // noise and random block sizes
     bool info = false;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/input_file.h"
+
 namespace {
 
 std::string Trimmed(const std::string& text)
@@ -45,8 +47,7 @@ bool ReadStartState(const RenderOptions& options, const std::vector<FactoryPatte
             return false;
         }
         if (!pattern->present) {
-            error = "factory pattern " + pattern->fileName + " is missing from " +
-                    ResourceFolderBeside(options.pluginPath) + " or holds no whole state";
+            error = WhyFactoryPatternIsMissing(*pattern, ResourceFolderBeside(options.pluginPath));
             return false;
         }
         state.program.chunk = pattern->chunk;
@@ -54,7 +55,7 @@ bool ReadStartState(const RenderOptions& options, const std::vector<FactoryPatte
         state.source = pattern->fileName;
     } else if (!options.statePath.empty()) {
         std::vector<unsigned char> bytes;
-        if (!ReadFileBytes(options.statePath, bytes, error)) {
+        if (!ReadInputFile(options.statePath, "cannot read state file", bytes, error)) {
             return false;
         }
         if (!ParseProgramFile(bytes, state.program, error)) {
@@ -123,7 +124,7 @@ bool ApplySetting(const std::string& setting, LoadedPlugin& plugin, std::string&
     return true;
 }
 
-bool SaveState(LoadedPlugin& plugin, const std::string& path, std::string& error)
+bool SaveState(LoadedPlugin& plugin, const std::string& path, AtomicFile& file, std::string& error)
 {
     const AEffect* effect = plugin.Effect();
     ProgramFile program;
@@ -139,5 +140,5 @@ bool SaveState(LoadedPlugin& plugin, const std::string& path, std::string& error
             program.parameters.push_back(plugin.GetParameter(i));
         }
     }
-    return WriteProgramFile(path, program, error);
+    return WriteProgramFile(file, path, program, error);
 }

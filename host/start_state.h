@@ -29,5 +29,6 @@ bool LoadStartState(const StartState& state, LoadedPlugin& plugin, std::string& 
 // value outside 0..1. Names are compared without regard to case or surrounding blanks.
 bool ApplySetting(const std::string& setting, LoadedPlugin& plugin, std::string& error);
 
-// Writes the plug-in's current state: its chunk when it keeps programs as chunks, else its values.
-bool SaveState(LoadedPlugin& plugin, const std::string& path, std::string& error);
+// Writes the plug-in's current state into a new file beside path (file.Replace() puts it in place):
+// its chunk when it keeps programs as chunks, else its values.
+bool SaveState(LoadedPlugin& plugin, const std::string& path, AtomicFile& file, std::string& error);

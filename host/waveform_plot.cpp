@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -78,8 +79,8 @@ void WaveformPlot::Add(const float* left, const float* right, int frames)
     }
 }
 
-bool WaveformPlot::Write(const std::string& path, const std::string& title, const PlotTimeline& timeline,
-                         const PatternGrid* grid, std::string& error) const
+bool WaveformPlot::Write(FILE* file, const std::string& title, const PlotTimeline& timeline,
+                         const PatternGrid* grid) const
 {
     const int height = kStepsTop + (grid ? kNumSounds * kStepRowHeight + kLaneGap : 0) + kAxisHeight;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
@@ -161,12 +162,11 @@ bool WaveformPlot::Write(const std::string& path, const std::string& title, cons
         }
     }
     cairo_surface_flush(surface.get());
-    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
-        status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    const auto put = [](void* out, const unsigned char* data, unsigned int length) {
+        return std::fwrite(data, 1, length, static_cast<FILE*>(out)) == length ? CAIRO_STATUS_SUCCESS
+                                                                               : CAIRO_STATUS_WRITE_ERROR;
+    };
+    return cairo_surface_write_to_png_stream(surface.get(), put, file) == CAIRO_STATUS_SUCCESS;
 }
 
 void WaveformPlot::ReleaseCaches()

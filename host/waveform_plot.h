@@ -2,6 +2,7 @@
 // and, for a Tolvane state, the steps of its current pattern. Main thread of the render host.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,8 @@ public:
     // Takes the next frames of the render; keeps only each pixel column's extremes.
     void Add(const float* left, const float* right, int frames);
 
-    // Writes the PNG; grid may be null. False with error set when the file cannot be written.
-    bool Write(const std::string& path, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid,
-               std::string& error) const;
+    // Writes the PNG to file; grid may be null. False when the file takes fewer bytes than given.
+    bool Write(FILE* file, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid) const;
 
     // Frees the drawing library's process-wide font caches; call once, after the last picture.
     static void ReleaseCaches();

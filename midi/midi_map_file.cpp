@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "state/state_sanitize.h"
 
 static_assert(std::endian::native == std::endian::little, "map files are little-endian memory images");
@@ -25,13 +26,9 @@ bool SaveMidiMapFile(const ExternalMIDIMap_v2& map, const char* path)
     std::memcpy(image + kGlobalOffset, map.GlobalControl, sizeof map.GlobalControl);
     std::memcpy(image + kSoundOffset, map.SoundControl, sizeof map.SoundControl);
 
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(image, 1, sizeof image, file) == sizeof image;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return SaveFileAtomically(path, [&](FILE* file) {
+               return std::fwrite(image, 1, sizeof image, file) == sizeof image;
+           }) == SaveResult::Saved;
 }
 
 bool LoadMidiMapFile(ExternalMIDIMap_v2& map, const char* path)

@@ -8,8 +8,8 @@
 
 constexpr size_t kMidiMapFileSize = sizeof(ExternalMIDIMap_v2);
 
-// Writes the map's image to path, created or truncated. False when the file cannot be opened or
-// written whole.
+// Writes the map's image to path, replacing it only once complete. False, with any previous file
+// as it was, when the file cannot be made or written whole.
 bool SaveMidiMapFile(const ExternalMIDIMap_v2& map, const char* path);
 
 // Replaces map with the first 208 bytes of path and marks it changed. False, with map untouched,

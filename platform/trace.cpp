@@ -1,5 +1,8 @@
 #include "platform/trace.h"
 
+#include <sys/stat.h>
+#include <sys/uio.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,14 +20,22 @@ const char* tracepath = nullptr;
 
 namespace {
 
-constexpr size_t kLineCapacity = 256;
-constexpr size_t kRingSlots = 512;
+// Audio-thread lines take as many consecutive slots as their text needs; a line never wraps
+// around the end, so the writer reads it in one piece.
+constexpr size_t kSlotBytes = 128;
+constexpr size_t kRingSlots = 1024;
+constexpr size_t kLongestSpan = kRingSlots / 2;  // longer audio-thread lines are dropped whole
+
+constexpr long kDefaultLogLimit = 8L << 20;
+long logLimit = kDefaultLogLimit;  // under fileMutex
 
 // Initial-exec keeps the flag in static TLS, so the audio thread's first access allocates nothing.
 __attribute__((tls_model("initial-exec"))) thread_local bool onAudioThread = false;
 
 // Bounded multi-producer ring (several instances may run on several audio threads), one consumer.
-// A slot's sequence tells whose turn it is, so a record is published only once completely written.
+// A slot's sequence tells whose turn it is: a slot is free for position p when it holds p, and the
+// first slot of a line holds p + 1 once the whole line is written. The consumer frees slots in
+// order, so a line's last slot being free means all of its slots are.
 class TraceRing {
 public:
     TraceRing()
@@ -36,15 +47,31 @@ public:
 
     bool Push(const char* format, va_list args)
     {
+        va_list measuring;
+        va_copy(measuring, args);
+        const int length = std::vsnprintf(nullptr, 0, format, measuring);
+        va_end(measuring);
+        // vsnprintf also writes the terminator.
+        const size_t span = length < 0 ? 0 : (static_cast<size_t>(length) + kSlotBytes) / kSlotBytes;
+        if (span == 0 || span > kLongestSpan) {
+            dropped.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
         size_t position = head.load(std::memory_order_relaxed);
         for (;;) {
-            Slot& slot = slots[position % kRingSlots];
-            const size_t sequence = slot.sequence.load(std::memory_order_acquire);
-            const intptr_t difference = static_cast<intptr_t>(sequence) - static_cast<intptr_t>(position);
+            const size_t offset = position % kRingSlots;
+            const size_t skip = offset + span > kRingSlots ? kRingSlots - offset : 0;
+            const size_t last = position + skip + span - 1;
+            const size_t sequence = slots[last % kRingSlots].sequence.load(std::memory_order_acquire);
+            const intptr_t difference = static_cast<intptr_t>(sequence) - static_cast<intptr_t>(last);
             if (difference == 0) {
-                if (head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                    std::vsnprintf(slot.text, kLineCapacity, format, args);
-                    slot.sequence.store(position + 1, std::memory_order_release);
+                if (head.compare_exchange_weak(position, last + 1, std::memory_order_relaxed)) {
+                    if (skip > 0) {
+                        Publish(position, skip, -1);
+                    }
+                    const size_t start = position + skip;
+                    std::vsnprintf(&text[(start % kRingSlots) * kSlotBytes], span * kSlotBytes, format, args);
+                    Publish(start, span, length);
                     return true;
                 }
             } else if (difference < 0) {
@@ -61,13 +88,18 @@ public:
     void Drain(Write write)
     {
         for (;;) {
-            Slot& slot = slots[tail % kRingSlots];
-            if (slot.sequence.load(std::memory_order_acquire) != tail + 1) {
+            const Slot& first = slots[tail % kRingSlots];
+            if (first.sequence.load(std::memory_order_acquire) != tail + 1) {
                 return;
             }
-            write(slot.text);
-            slot.sequence.store(tail + kRingSlots, std::memory_order_release);
-            ++tail;
+            const size_t span = first.span;
+            if (first.length >= 0) {
+                write(&text[(tail % kRingSlots) * kSlotBytes], static_cast<size_t>(first.length));
+            }
+            for (size_t i = 0; i < span; ++i) {
+                slots[(tail + i) % kRingSlots].sequence.store(tail + i + kRingSlots, std::memory_order_release);
+            }
+            tail += span;
         }
     }
 
@@ -76,30 +108,66 @@ public:
 private:
     struct Slot {
         std::atomic<size_t> sequence;
-        char text[kLineCapacity];
+        size_t span = 0;  // slots taken, this one included
+        int length = 0;   // characters of the line; -1 for slots skipped at the end of the ring
     };
+
+    void Publish(size_t position, size_t span, int length)
+    {
+        Slot& slot = slots[position % kRingSlots];
+        slot.span = span;
+        slot.length = length;
+        slot.sequence.store(position + 1, std::memory_order_release);
+    }
+
     std::array<Slot, kRingSlots> slots;
+    std::array<char, kRingSlots * kSlotBytes> text;
     std::atomic<size_t> head{0};
     size_t tail = 0;
 };
 
 std::mutex fileMutex;  // never taken on an audio thread
 
-void WriteLineLocked(const char* text)
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    if (!tracefile) {
-        if (!tracepath) {
-            InitTracePath();
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The open log's size, reopening it when another process has moved it away.
+bool OpenLogLocked(struct stat& open)
+{
+    if (tracefile) {
+        struct stat named {};
+        if (fstat(fileno(tracefile), &open) == 0 && stat(tracepath, &named) == 0 && SameFile(open, named)) {
+            return true;
         }
-        tracefile = std::fopen(tracepath, "a+");
-        if (!tracefile) {
-            return;  // dropped; the next line tries again
+        std::fclose(tracefile);
+        tracefile = nullptr;
+    }
+    if (!tracepath) {
+        InitTracePath();
+    }
+    tracefile = std::fopen(tracepath, "a+");
+    return tracefile && fstat(fileno(tracefile), &open) == 0;  // when not, the line is dropped
+}
+
+// A line that would carry the log past its limit starts a new one: the full log becomes the
+// ".1" file, replacing an older one, so that the two never hold more than twice the limit.
+void WriteLineLocked(const char* text, size_t length)
+{
+    struct stat open {};
+    if (!OpenLogLocked(open)) {
+        return;
+    }
+    if (open.st_size > 0 && open.st_size + static_cast<long>(length) + 1 > logLimit) {
+        std::rename(tracepath, (tracepathstring + ".1").c_str());
+        if (!OpenLogLocked(open)) {
+            return;
         }
     }
-    char line[kLineCapacity + 2];
-    const int length = std::snprintf(line, sizeof line, "%s\n", text);
-    std::fwrite(line, 1, static_cast<size_t>(length), tracefile);
-    std::fflush(tracefile);
+    // One call, so that lines of other processes appending to the same log never cut into it.
+    iovec parts[] = {{const_cast<char*>(text), length}, {const_cast<char*>("\n"), 1}};
+    [[maybe_unused]] const ssize_t written = writev(fileno(tracefile), parts, 2);
 }
 
 // Writes the ring's lines to the file every few milliseconds, until the module is unloaded.
@@ -167,19 +235,30 @@ void DoTrace(const char* format, ...)
     va_start(args, format);
     if (onAudioThread) {
         Writer().ring.Push(format, args);
-    } else {
-        char text[kLineCapacity];
-        std::vsnprintf(text, sizeof text, format, args);
-        Writer().EnsureRunning();
-        std::lock_guard<std::mutex> lock(fileMutex);
-        WriteLineLocked(text);
+        va_end(args);
+        return;
     }
+    va_list again;
+    va_copy(again, args);
+    char text[512];
+    const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    std::string longer;
+    if (length >= static_cast<int>(sizeof text)) {
+        longer.resize(static_cast<size_t>(length));
+        std::vsnprintf(longer.data(), longer.size() + 1, format, again);
+    }
+    va_end(again);
+    if (length < 0) {
+        return;
+    }
+    Writer().EnsureRunning();
+    std::lock_guard<std::mutex> lock(fileMutex);
+    WriteLineLocked(longer.empty() ? text : longer.c_str(), static_cast<size_t>(length));
 }
 
-TraceScope::TraceScope(const char* name)
+void TraceScope::Start()
 {
-    std::snprintf(Name, sizeof Name, "%s", name);
     DoTrace("%s() start", Name);
 }
 
@@ -196,6 +275,12 @@ void MarkAudioThread()
 unsigned long TraceLinesDropped()
 {
     return Writer().ring.dropped.load(std::memory_order_relaxed);
+}
+
+void SetTraceLogLimitForTesting(long bytes)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    logLimit = bytes > 0 ? bytes : kDefaultLogLimit;
 }
 
 void ResetTraceForTesting()

@@ -1,6 +1,6 @@
 # The include rules of the layout, read from the #include "..." lines of the sources:
-# - no folder circle between the core folders and the VST face: platform, state, midi, presets,
-#   engine, vst (a folder that includes another that, directly or not, includes it back);
+# - no folder circle between the core folders and the faces: platform, state, midi, presets,
+#   engine, vst, lv2 (a folder that includes another that, directly or not, includes it back);
 # - engine, midi, presets, state and platform include nothing of a plug-in format or of the GUI:
 #   vst, lv2, gui, controls, editor.
 # Run as cmake -DROOT=<source folder> -P check_includes.cmake; fails naming every broken rule with
@@ -11,7 +11,7 @@ if(NOT ROOT)
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(ordered platform state midi presets engine vst)
+set(ordered platform state midi presets engine vst lv2)
 set(neutral platform state midi presets engine)
 set(faces vst lv2 gui controls editor)
 
@@ -43,7 +43,7 @@ foreach(from IN LISTS ordered)
     endforeach()
 endforeach()
 
-# Paths through any folder, shortest first found (Floyd-Warshall over the six folders).
+# Paths through any folder, the first found kept (Floyd-Warshall over the folders).
 foreach(via IN LISTS ordered)
     foreach(from IN LISTS ordered)
         if(NOT DEFINED path_${from}_${via})

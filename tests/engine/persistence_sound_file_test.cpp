@@ -1,4 +1,5 @@
 #include "tests/engine/persistence_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -106,6 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error opening sound parameters file for writing"},
                       FailureCase{"full_disk", true, "/dev/full", "Error saving sound parameters"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SoundFileTest, SavingOntoAFullDiskKeepsThePreviousFile)
+{
+    full_disk::FullDisk disk(TempPath("disk"));
+    const std::string path = disk.Folder() + "/kick.tvs";
+    State().SelectedSound = 0;
+    plugin->GetEngine().SaveSoundData(path.c_str());
+    const Bytes previous = ReadFile(path);
+    ASSERT_EQ(previous, SoundBytes(0));
+    State().SelectedSound = 3;
+    disk.Full([&] { plugin->GetEngine().SaveSoundData(path.c_str()); });
+    editor.Deliver();
+    EXPECT_EQ(editor.errors, std::vector<std::string>{"Error saving sound parameters"});
+    EXPECT_EQ(ReadFile(path), previous);
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"kick.tvs"});
+}
 
 TEST_F(SoundFileTest, WithoutAnEditorFailuresAreQuiet)
 {

@@ -1,4 +1,10 @@
 // Every way a render can fail: one clear line on stderr and an exit code per kind of failure.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 #include "tests/host/render_test_harness.h"
@@ -16,9 +22,71 @@ struct ErrorCase {
 
 class RenderErrors : public testing::TestWithParam<ErrorCase> {};
 
-std::string Substituted(const std::string& argument, const std::string& folder)
+std::string Substituted(std::string text, const std::string& folder)
 {
-    return argument[0] == '@' ? folder + argument.substr(1) : argument;
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size())) {
+        text.replace(at, 1, folder);
+    }
+    return text;
+}
+
+// A file that open() refuses: no permission for an ordinary user; root, whom no permission stops,
+// meets a socket, which no one can open as a file.
+void MakeUnreadable(const std::string& path)
+{
+    if (geteuid() != 0) {
+        std::ofstream(path) << "secret";
+        chmod(path.c_str(), 0);
+        return;
+    }
+    // Socket addresses are short: the folder is named through a descriptor of its own.
+    const std::filesystem::path file(path);
+    std::filesystem::remove(file);
+    const int folder = open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", folder,
+                  file.filename().c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    close(fd);
+    close(folder);
+}
+
+void Put(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+// Inputs that exist but cannot be read, for every kind of input; the bundle's first four factory
+// patterns are damaged the same ways.
+void MakeDamagedInputs(const std::string& folder)
+{
+    for (const char* extension : {"fxp", "mid", "wav", "so"}) {
+        const std::string stem = folder + "/";
+        std::filesystem::create_directories(stem + "folder." + extension);
+        std::ofstream(stem + "empty." + extension);
+        MakeUnreadable(stem + "locked." + extension);
+    }
+    // A header that promises a chunk of 100 bytes, of which 10 follow.
+    std::vector<unsigned char> state{'C', 'c', 'n', 'K', 0,   0,   0, 152, 'F', 'P', 'C', 'h', 0, 0,
+                                     0,   1,   'T', 'l', 'v', 'n', 0, 0,   0,   1,   0,   0,   0, 50};
+    state.resize(56, 0);
+    state.insert(state.end(), {0, 0, 0, 100, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    Put(folder + "/cut.fxp", state);
+    // A track that promises 50 bytes and holds 4.
+    Put(folder + "/cut.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 50, 0, 0x90, 60, 100});
+    // A WAV file that stops inside its header.
+    Put(folder + "/cut.wav", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0});
+
+    const std::string bundle = folder + "/bundle";
+    std::filesystem::create_directories(bundle + "/resources");
+    std::filesystem::copy_file(kTolvane, bundle + "/Tolvane.so", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(bundle + "/resources/Snappy.fxp");
+    std::ofstream(bundle + "/resources/Adrenelin.fxp");
+    MakeUnreadable(bundle + "/resources/Alchemy.fxp");
+    const auto growly = FileBytes(kResources + "/Growly.fxp");
+    Put(bundle + "/resources/Growly.fxp", std::vector<unsigned char>(growly.begin(), growly.begin() + 5000));
 }
 
 const std::string kNotAPlugin = "/usr/lib/x86_64-linux-gnu/libsndfile.so.1";
@@ -33,6 +101,7 @@ TEST_P(RenderErrors, SayWhatFailedInOneLine)
     std::ofstream(folder + "/text.mid") << "not MIDI";
     std::ofstream(folder + "/text.fxp") << "not a program";
     std::filesystem::create_directories(folder + "/folder.wav");
+    MakeDamagedInputs(folder);
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
         arguments.push_back(Substituted(argument, folder));
@@ -40,22 +109,45 @@ TEST_P(RenderErrors, SayWhatFailedInOneLine)
     const RunResult run = RunRender(arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_EQ(run.output.rfind("tolvane-render: ", 0), 0u) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Substituted(c.message, folder)), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderErrors,
     testing::Values(
-        ErrorCase{"MissingPlugin", {"--plugin", "@/none.so", "@/a.wav"}, 3, "no plug-in at"},
+        ErrorCase{"MissingPlugin", {"--plugin", "@/none.so", "@/a.wav"}, 3, "cannot load plug-in @/none.so: no such file"},
+        ErrorCase{"PluginIsAFolder", {"--plugin", "@/folder.so", "@/a.wav"}, 3, "cannot load plug-in @/folder.so: it is a folder"},
+        ErrorCase{"PluginUnreadable", {"--plugin", "@/locked.so", "@/a.wav"}, 3, "cannot load plug-in @/locked.so: "},
+        ErrorCase{"PluginEmpty", {"--plugin", "@/empty.so", "@/a.wav"}, 3, "cannot load plug-in @/empty.so: it is empty"},
         ErrorCase{"UnloadablePlugin", {"--plugin", "@/text.so", "@/a.wav"}, 3, "cannot load plug-in"},
         ErrorCase{"LibraryWithoutEntryPoint", {"--plugin", kNotAPlugin, "@/a.wav"}, 3, "no entry point"},
         ErrorCase{"MissingInputFile", {"--input", "@/none.wav", "@/a.wav"}, 4, "cannot read audio file"},
         ErrorCase{"InputFileNotAudio", {"--input", "@/text.mid", "@/a.wav"}, 4, "cannot read audio file"},
-        ErrorCase{"MissingMidiFile", {"--midi", "@/none.mid", "@/a.wav"}, 4, "cannot open"},
+        ErrorCase{"InputIsAFolder", {"--input", "@/folder.wav", "@/a.wav"}, 4, "cannot read audio file @/folder.wav: it is a folder"},
+        ErrorCase{"InputUnreadable", {"--input", "@/locked.wav", "@/a.wav"}, 4, "cannot read audio file @/locked.wav: "},
+        ErrorCase{"InputEmpty", {"--input", "@/empty.wav", "@/a.wav"}, 4, "cannot read audio file @/empty.wav: it is empty"},
+        ErrorCase{"InputCutShort", {"--input", "@/cut.wav", "@/a.wav"}, 4, "cannot read audio file @/cut.wav: "},
+        ErrorCase{"MissingMidiFile", {"--midi", "@/none.mid", "@/a.wav"}, 4, "cannot read MIDI file @/none.mid: no such file"},
+        ErrorCase{"MidiIsAFolder", {"--midi", "@/folder.mid", "@/a.wav"}, 4, "cannot read MIDI file @/folder.mid: it is a folder"},
+        ErrorCase{"MidiUnreadable", {"--midi", "@/locked.mid", "@/a.wav"}, 4, "cannot read MIDI file @/locked.mid: "},
+        ErrorCase{"MidiEmpty", {"--midi", "@/empty.mid", "@/a.wav"}, 4, "cannot read MIDI file @/empty.mid: it is empty"},
+        ErrorCase{"MidiCutShort", {"--midi", "@/cut.mid", "@/a.wav"}, 4, "bad MIDI file @/cut.mid: "},
         ErrorCase{"BadMidiFile", {"--midi", "@/text.mid", "@/a.wav"}, 4, "bad MIDI file"},
-        ErrorCase{"MissingState", {"--state", "@/none.fxp", "@/a.wav"}, 4, "cannot open"},
+        ErrorCase{"MissingState", {"--state", "@/none.fxp", "@/a.wav"}, 4, "cannot read state file @/none.fxp: no such file"},
+        ErrorCase{"StateIsAFolder", {"--state", "@/folder.fxp", "@/a.wav"}, 4, "cannot read state file @/folder.fxp: it is a folder"},
+        ErrorCase{"StateUnreadable", {"--state", "@/locked.fxp", "@/a.wav"}, 4, "cannot read state file @/locked.fxp: "},
+        ErrorCase{"StateEmpty", {"--state", "@/empty.fxp", "@/a.wav"}, 4, "cannot read state file @/empty.fxp: it is empty"},
+        ErrorCase{"StateCutShort", {"--state", "@/cut.fxp", "@/a.wav"}, 4, "bad state file @/cut.fxp: the program file is cut short"},
         ErrorCase{"BadState", {"--state", "@/text.fxp", "@/a.wav"}, 4, "not a VST program file"},
+        ErrorCase{"PresetIsAFolder", {"--plugin", "@/bundle/Tolvane.so", "--preset", "0", "@/a.wav"}, 4,
+                  "cannot read factory pattern @/bundle/resources/Snappy.fxp: it is a folder"},
+        ErrorCase{"PresetEmpty", {"--plugin", "@/bundle/Tolvane.so", "--preset", "1", "@/a.wav"}, 4,
+                  "cannot read factory pattern @/bundle/resources/Adrenelin.fxp: it is empty"},
+        ErrorCase{"PresetUnreadable", {"--plugin", "@/bundle/Tolvane.so", "--preset", "Alchemy", "@/a.wav"}, 4,
+                  "cannot read factory pattern @/bundle/resources/Alchemy.fxp: "},
+        ErrorCase{"PresetCutShort", {"--plugin", "@/bundle/Tolvane.so", "--preset", "Growly.fxp", "@/a.wav"}, 4,
+                  "cannot read factory pattern @/bundle/resources/Growly.fxp: it is cut short (5000 of 100060 bytes)"},
         ErrorCase{"UnknownPreset", {"--preset", "Nonesuch", "@/a.wav"}, 4, "no factory pattern \"Nonesuch\""},
         ErrorCase{"PresetIndexOutOfRange", {"--preset", "16", "@/a.wav"}, 4, "no factory pattern"},
         ErrorCase{"UnknownOption", {"--loud", "@/a.wav"}, 2, "unknown option --loud"},
@@ -82,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputFolderMissing", {"@/none/a.wav"}, 5, "cannot write"},
         ErrorCase{"OutputIsAFolder", {"@/folder.wav"}, 5, "it is a folder"},
         ErrorCase{"PlotFolderMissing", {"--plot", "@/none/a.png", "@/a.wav"}, 5, "cannot write"},
-        ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"}),
+        ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"},
+        ErrorCase{"ScreenshotNotPng", {"--screenshot", "@/e.jpg"}, 2, "bad value for --screenshot"},
+        ErrorCase{"LargeWithoutScreenshot", {"--large", "@/a.wav"}, 2, "--large is the size of --screenshot"},
+        ErrorCase{"ScreenshotFolderMissing", {"--screenshot", "@/none/e.png"}, 5, "cannot write"},
+        ErrorCase{"ScreenshotOfAPluginWithoutOne", {"--plugin", kProbe, "--screenshot", "@/e.png"}, 5,
+                  "the plug-in draws no editor picture"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderErrorsStateFile, StateOfAnotherPluginIsRefused)

@@ -124,11 +124,8 @@ TEST(RenderProgramFile, EveryCutOfAProgramFileIsRefused)
     program.parameterCount = 50;
     program.name = "Groove";
     program.chunk.assign(100, 7);
-    const std::string path = std::string(TOLVANE_BINARY_DIR) + "/test-home/render-program.fxp";
     std::string error;
-    ASSERT_TRUE(WriteProgramFile(path, program, error)) << error;
-    Bytes whole;
-    ASSERT_TRUE(ReadFileBytes(path, whole, error)) << error;
+    const Bytes whole = ProgramFileImage(program);
     ASSERT_EQ(whole.size(), 160u);
     ProgramFile read;
     ASSERT_TRUE(ParseProgramFile(whole, read, error)) << error;

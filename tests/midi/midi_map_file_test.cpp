@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "midi/midi_map_file.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -171,6 +172,22 @@ TEST_F(MidiMapFile, HostileNumbersLoadAsUnassigned)
         ASSERT_TRUE(LoadMidiMapFile(map, Path("hostile.tvm").c_str()));
         EXPECT_EQ(map.Channel, channel < 0 ? -1 : channel);
     }
+}
+
+TEST_F(MidiMapFile, SavingOntoAFullDiskFailsAndKeepsThePreviousFile)
+{
+    full_disk::FullDisk disk(folder.string() + "/disk");
+    const std::string path = disk.Folder() + "/live.tvm";
+    ExternalMIDIMap_v2 previous = SampleMap();
+    ASSERT_TRUE(SaveMidiMapFile(previous, path.c_str()));
+    const auto before = Read(path);
+    ExternalMIDIMap_v2 changed = SampleMap();
+    changed.Channel = 3;
+    bool saved = true;
+    disk.Full([&] { saved = SaveMidiMapFile(changed, path.c_str()); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"live.tvm"});
 }
 
 TEST_F(MidiMapFile, SavingWhereNoFileCanBeMadeFails)

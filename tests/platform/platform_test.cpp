@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -95,7 +97,27 @@ TEST_F(FakeProgram, SpawnReportsAMissingProgramAndLeavesNoZombie)
 
 TEST(Help, ReturnsAtOnce)
 {
-    SpawnHelp(static_cast<HelpIDEnum>(3));
+    // In a child that adopts its orphans, a program the hook started, however detached, would
+    // become the child's own; an alarm ends a hook that waits.
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        for (int context = -1; context <= 64; ++context) {
+            SpawnHelp(static_cast<HelpIDEnum>(context));
+        }
+        SpawnHelp(static_cast<HelpIDEnum>(INT_MAX));
+        const bool startedNothing = waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+        SpawnDetached({"true"});
+        const bool seesADetachedStart = waitpid(-1, nullptr, 0) > 0;
+        _exit(!startedNothing ? 1 : !seesADetachedStart ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the help hook did not return";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the help hook started a program";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the check would not see a detached program";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Folders, BundleResourcesBesideTheModule)

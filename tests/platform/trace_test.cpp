@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include <cstdlib>
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        SetTraceLogLimitForTesting(0);
         ResetTraceForTesting();
         std::system(("rm -rf '" + home + "'").c_str());
         setenv("HOME", savedHome.c_str(), 1);
@@ -113,7 +115,7 @@ TEST_F(TraceLog, AMarkedThreadNeverWritesTheFileItselfAndDropsWhenTheRingIsFull)
     const unsigned long droppedBefore = TraceLinesDropped();
     std::thread audio([] {
         MarkAudioThread();
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             DoTrace("between blocks %d", i);
         }
     });
@@ -121,4 +123,108 @@ TEST_F(TraceLog, AMarkedThreadNeverWritesTheFileItselfAndDropsWhenTheRingIsFull)
     EXPECT_GT(TraceLinesDropped(), droppedBefore) << "a full ring drops lines instead of waiting";
     ResetTraceForTesting();
     EXPECT_NE(ReadFile(home + "/tolvane_effects.log").find("between blocks 0\n"), std::string::npos);
+}
+
+TEST_F(TraceLog, LinesAreWrittenWholeWhateverTheirLength)
+{
+    const std::string path(5000, 'p');
+    DoTrace("Found resource %s", path.c_str());
+    {
+        TraceScope scope("AScopeWhoseNameIsFarLongerThanAnyFixedBufferOfSixtyFourCharactersWouldHold");
+    }
+    const std::string audioLine(3000, 'a');
+    const std::string tooLong(100000, 'x');
+    const unsigned long droppedBefore = TraceLinesDropped();
+    std::thread audio([&] {
+        MarkAudioThread();
+        DoTrace("%s", audioLine.c_str());
+        DoTrace("%s", tooLong.c_str());
+        DoTrace("after the long one");
+    });
+    audio.join();
+    ResetTraceForTesting();
+    EXPECT_EQ(TraceLinesDropped(), droppedBefore + 1) << "an audio-thread line beyond the ring's reach is dropped whole";
+    const std::string scope = "AScopeWhoseNameIsFarLongerThanAnyFixedBufferOfSixtyFourCharactersWouldHold";
+    EXPECT_EQ(ReadFile(home + "/tolvane_effects.log"), "Found resource " + path + "\n" + scope + "() start\n" + scope +
+                                                           "() end\n" + audioLine + "\nafter the long one\n");
+}
+
+TEST_F(TraceLog, AFullLogBecomesTheOldOneAndNoLineIsLost)
+{
+    constexpr long kLimit = 4096;
+    SetTraceLogLimitForTesting(kLimit);
+    std::string all;
+    auto line = [](int i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "line %03d of a log that keeps its last lines", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < 150; ++i) {
+        DoTrace("%s", line(i).c_str());
+        all += line(i) + "\n";
+    }
+    // Audio-thread lines cross the limit on the writer's side.
+    std::thread audio([&] {
+        MarkAudioThread();
+        for (int i = 150; i < 250; ++i) {
+            DoTrace("%s", line(i).c_str());
+        }
+    });
+    audio.join();
+    for (int i = 150; i < 250; ++i) {
+        all += line(i) + "\n";
+    }
+    ResetTraceForTesting();
+
+    const std::string old = ReadFile(home + "/tolvane_effects.log.1");
+    const std::string current = ReadFile(home + "/tolvane_effects.log");
+    ASSERT_FALSE(old.empty());
+    EXPECT_LE(static_cast<long>(old.size()), kLimit);
+    EXPECT_LE(static_cast<long>(current.size()), kLimit);
+    EXPECT_GT(static_cast<long>(old.size()), kLimit - 100) << "the old log was full";
+    const std::string kept = old + current;
+    ASSERT_LE(kept.size(), all.size());
+    EXPECT_EQ(all.substr(all.size() - kept.size()), kept) << "the two files hold the last lines, in order, none missing";
+    EXPECT_EQ(all[all.size() - kept.size() - 1], '\n') << "and begin with a whole line";
+}
+
+TEST_F(TraceLog, LinesOfEveryLengthCrossTheRingWholeAndInOrder)
+{
+    // Lengths that are not multiples of a slot, so lines end everywhere and some meet the ring's end.
+    constexpr int kLines = 3000;
+    const unsigned long droppedBefore = TraceLinesDropped();
+    std::thread audio([] {
+        MarkAudioThread();
+        for (int i = 0; i < kLines; ++i) {
+            const int length = 1 + (i * 37) % 900;
+            DoTrace("%05d %d %s", i, length, std::string(static_cast<size_t>(length), 'a' + i % 26).c_str());
+            if (i % 64 == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // lets the writer keep up
+            }
+        }
+    });
+    audio.join();
+    ResetTraceForTesting();
+
+    std::istringstream log(ReadFile(home + "/tolvane_effects.log"));
+    std::string line;
+    int previous = -1;
+    int arrived = 0;
+    size_t slotsUsed = 0;  // 128-byte slots of a 1024-slot ring
+    while (std::getline(log, line)) {
+        int index = -1;
+        int length = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d", &index, &length), 2) << line.substr(0, 40);
+        EXPECT_GT(index, previous);
+        EXPECT_EQ(line, [&] {
+            char head[32];
+            std::snprintf(head, sizeof head, "%05d %d ", index, length);
+            return head + std::string(static_cast<size_t>(length), 'a' + index % 26);
+        }()) << "line " << index;
+        previous = index;
+        ++arrived;
+        slotsUsed += (line.size() + 128) / 128;
+    }
+    EXPECT_EQ(arrived + static_cast<int>(TraceLinesDropped() - droppedBefore), kLines);
+    EXPECT_GT(slotsUsed, 2u * 1024u) << "the lines went round the ring";
 }

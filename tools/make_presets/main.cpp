@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "tools/make_presets/pattern_source.h"
 
 int main(int argc, char** argv)
@@ -35,12 +36,11 @@ int main(int argc, char** argv)
         const std::string name = source.substr(slash == std::string::npos ? 0 : slash + 1);
         const std::string output = folder + "/" + name.substr(0, name.rfind('.')) + ".fxp";
         const std::vector<uint8_t> file = MakeProgramFile(*state);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        out.close();
-        if (!out) {
+        // A build that fails here leaves the previous file, never a cut one that looks up to date.
+        if (SaveFileAtomically(output, [&](FILE* out) {
+                return std::fwrite(file.data(), 1, file.size(), out) == file.size();
+            }) != SaveResult::Saved) {
             std::cerr << output << ": cannot be written\n";
-            std::remove(output.c_str());
             return 1;
         }
     }

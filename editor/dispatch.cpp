@@ -1,0 +1,387 @@
+// What each of the editor's controls does, and how the engine's and the host's changes reach the
+// controls.
+#include "controls/buttons.h"
+#include "controls/int_adjuster.h"
+#include "controls/menus.h"
+#include "controls/sliders.h"
+#include "editor/about_frame.h"
+#include "editor/editor.h"
+#include "editor/message_dialog.h"
+#include "engine/editor_host.h"
+#include "engine/engine.h"
+#include "platform/open_url.h"
+#include "platform/trace.h"
+#include "presets/presets.h"
+#include "state/relaxed.h"
+
+namespace {
+// The tags of the editor's own controls.
+enum Tag : int {
+    kMix = 0,
+    kSteps = 1,
+    kBeats = 2,
+    kBPM = 3,
+    kHostSync = 4,
+    kInLevel = 5,
+    kOutLevel = 6,
+    kPresets = 8,
+    kSound = 9,
+    kSoundPopup = 10,
+    kMidi = 11,
+    kWindowSize = 12,
+    kHelp = 13,
+    kPresetSound = 14,
+    kShuffleType = 15,
+    kShuffleAmount = 16,
+    kPattern = 17,
+    kPatternName = 18,
+    kPrevPattern = 19,
+    kNextPattern = 20,
+    kContextMenu = 21,
+    kLogo = 22,
+};
+
+// The chosen entry of a menu, separators counted, as the menus' entry numbers are.
+int ChosenEntry(CControl* control)
+{
+    auto* menu = dynamic_cast<COptionMenu*>(control);
+    return menu ? menu->getCurrentIndex(true) : -1;
+}
+}  // namespace
+
+int Editor::GetParameterIndexForControl(int tag)
+{
+    TraceScope scope("GetParameterIndexForControl");
+    switch (tag) {
+    case kMix:
+        return 1;
+    case kSteps:
+    case kBeats:
+    case kShuffleType:
+        return 3;
+    case kInLevel:
+        return 0;
+    case kOutLevel:
+        return 2;
+    case kShuffleAmount:
+        return 4;
+    case kPattern:
+    case kPrevPattern:
+    case kNextPattern:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+void Editor::Automate(int index, float value)
+{
+    host.AutomateParameter(index, value);
+}
+
+void Editor::valueChanged(CControl* control)
+{
+    TraceScope scope("valueChanged");
+    if (!frame || !control) {
+        return;
+    }
+    PatternData_v2& pattern = ExternalState->getPattern();
+    const int tag = control->getTag();
+    const int entry = ChosenEntry(control);
+    bool redraw = true;
+    switch (tag) {
+    case kMix:
+        Automate(1, control->getValue());
+        break;
+    case kSteps:
+        SetRelaxed(pattern.StepsPerBeat, static_cast<int32_t>(control->getValue()));
+        break;
+    case kBeats:
+        SetRelaxed(pattern.Beats, static_cast<int32_t>(control->getValue()));
+        break;
+    case kBPM:
+        SetRelaxed(ExternalState->Sequencer.BPM, control->getValue());
+        break;
+    case kHostSync:
+        SetRelaxed(ExternalState->Sequencer.HostSync, HostSyncBox->MyGetValue());
+        break;
+    case kInLevel:
+        Automate(0, control->getValue() / 2);
+        break;
+    case kOutLevel:
+        Automate(2, control->getValue() / 2);
+        break;
+    case kPresets: {
+        const CPresets* presets = engine.GetPresets();
+        if (presets && entry >= 0 && entry < presets->getNumPresets()) {
+            engine.LoadPresetPatternData(entry);
+        }
+        // The last entry opens the import dialog once the file dialogs exist.
+        break;
+    }
+    case kSound:
+    case kSoundPopup:
+        if (entry == 0) {
+            PopUpAtMouse(PresetSoundPopup);
+        }
+        // Entries 2 and 3 open the sound file dialogs once they exist.
+        redraw = tag == kSound;
+        break;
+    case kMidi:
+        // The map editor (entry 0) and the map file dialogs (2, 3) join here.
+        break;
+    case kWindowSize:
+        if (entry == 0 || entry == 1) {
+            SetRelaxed(ExternalState->WindowSize, entry);
+            ResizeWindow();
+        }
+        redraw = false;
+        break;
+    case kHelp:
+        if (entry == 0) {
+            SpawnHelp(HELP_GENERAL);
+        } else if (entry == 2) {
+            AboutBox->setVisible(true);
+        } else if (entry == 4) {
+            engine.Randomize();
+        }
+        break;
+    case kPresetSound:
+        if (entry >= 0) {
+            engine.LoadPresetSoundData(entry);
+        }
+        redraw = false;
+        break;
+    case kShuffleType:
+        if (entry == 0 || entry == 1) {
+            Automate(3, static_cast<float>(entry));
+        }
+        break;
+    case kShuffleAmount:
+        Automate(4, control->getValue());
+        break;
+    case kPattern:
+        if (entry >= 0 && entry < kNumPatterns) {
+            SetSelectedPattern(static_cast<float>(entry) / static_cast<float>(kNumPatterns - 1));
+        }
+        redraw = false;
+        break;
+    case kPrevPattern:
+    case kNextPattern: {
+        const int current = Relaxed(ExternalState->CurrentPattern);
+        const int next = current + (tag == kNextPattern ? 1 : -1);
+        if (next >= 0 && next < kNumPatterns) {
+            SetSelectedPattern(static_cast<float>(next) / static_cast<float>(kNumPatterns - 1));
+        }
+        redraw = false;
+        break;
+    }
+    case kContextMenu:
+        if (entry == 0) {
+            SpawnHelp(ControlContextMenu->HelpContext);
+        }
+        // "Map MIDI control" opens the map editor on the menu's parameter once it exists.
+        if (entry == ControlContextMenu->SoundItemIndex) {
+            PopUpAtMouse(SoundPopup);
+        }
+        redraw = false;
+        break;
+    case kLogo:
+        AboutBox->setVisible(true);
+        break;
+    default:
+        redraw = false;
+        break;
+    }
+    if (redraw) {
+        control->setDirty(true);
+    }
+}
+
+void Editor::PopUpAtMouse(COptionMenu* menu)
+{
+    CPoint where;
+    frame->getCurrentMouseLocation(where);
+    menu->popup(frame, where);
+}
+
+void Editor::controlBeginEdit(CControl* control)
+{
+    const int parameter = GetParameterIndexForControl(control->getTag());
+    DoTrace("Editor::controlBeginEdit () %d, index = %d", control->getTag(), parameter);
+    if (parameter >= 0) {
+        host.BeginGesture(parameter);
+    }
+}
+
+void Editor::controlEndEdit(CControl* control)
+{
+    const int parameter = GetParameterIndexForControl(control->getTag());
+    DoTrace("Editor::controlEndEdit () %d, index = %d", control->getTag(), parameter);
+    if (parameter >= 0) {
+        host.EndGesture(parameter);
+    }
+}
+
+void Editor::beginEdit(int32_t tag)
+{
+    const int parameter = GetParameterIndexForControl(tag);
+    if (parameter >= 0) {
+        host.BeginGesture(parameter);
+    }
+}
+
+void Editor::endEdit(int32_t tag)
+{
+    const int parameter = GetParameterIndexForControl(tag);
+    if (parameter >= 0) {
+        host.EndGesture(parameter);
+    }
+}
+
+void Editor::setParameter(int index, float)
+{
+    TraceScope scope("setParameter");
+    if (!frame) {
+        return;
+    }
+    NotifyMIDIAutomate(index);
+    // The mixer strips and the sound edit pane pick out their own sound's parameters here.
+}
+
+void Editor::NotifyMIDIAutomate(int paramNum)
+{
+    if (!frame) {
+        return;
+    }
+    const PatternData_v2& pattern = ExternalState->getPattern();
+    switch (paramNum) {
+    case 0:
+        InLevelSlider->setValue(Relaxed(ExternalState->InLevel));
+        InLevelSlider->setDirty(true);
+        break;
+    case 1:
+        MixControl->setValue(Relaxed(ExternalState->DryWet));
+        MixControl->setDirty(true);
+        break;
+    case 2:
+        OutLevelSlider->setValue(Relaxed(ExternalState->OutLevel));
+        OutLevelSlider->setDirty(true);
+        break;
+    case 3:
+        PopulateShuffleMenu();
+        ShuffleMenu->setDirty(true);
+        break;
+    case 4:
+        ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
+        ShuffleControl->setDirty(true);
+        break;
+    case 5:
+        PopulateShuffleMenu();
+        ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
+        ShuffleControl->setDirty(true);
+        PopulatePatternMenu();
+        StepsAdjuster->setValue(static_cast<float>(Relaxed(pattern.StepsPerBeat)));
+        StepsAdjuster->setDirty(true);
+        BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
+        BeatsAdjuster->setDirty(true);
+        SetPatternSpinEnables();
+        break;
+    default:
+        break;
+    }
+    // The pattern grid redraws here for parameters 3 to 5.
+}
+
+void Editor::AllExternalDataChanged()
+{
+    TraceScope scope("AllExternalDataChanged");
+    if (!frame) {
+        return;
+    }
+    // The pattern grid takes the selected sound and the strips their highlight and values here.
+    const PatternData_v2& pattern = ExternalState->getPattern();
+    MixControl->setValue(Relaxed(ExternalState->DryWet));
+    BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
+    StepsAdjuster->setValue(static_cast<float>(Relaxed(pattern.StepsPerBeat)));
+    BPMAdjuster->setValue(Relaxed(ExternalState->Sequencer.BPM));
+    HostSyncBox->MySetValue(Relaxed(ExternalState->Sequencer.HostSync));
+    InLevelSlider->setValue(Relaxed(ExternalState->InLevel));
+    OutLevelSlider->setValue(Relaxed(ExternalState->OutLevel));
+    for (CControl* control : std::initializer_list<CControl*>{MixControl, BeatsAdjuster, StepsAdjuster, BPMAdjuster,
+                                                               HostSyncBox, InLevelSlider, OutLevelSlider}) {
+        control->setDirty(true);
+    }
+    // The sound edit pane reads all its values here.
+    const bool large = Relaxed(ExternalState->WindowSize) == 1;
+    if (large != (Background == LargeBackground)) {
+        ResizeWindow();
+    }
+    PopulateShuffleMenu();
+    DoTrace("Editor::AllExternalDataChanged() ExternalState->getPattern().ShuffleAmount = %f",
+            static_cast<double>(Relaxed(pattern.ShuffleAmount)));
+    ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
+    ShuffleControl->setDirty(true);
+    PopulatePatternMenu();
+    SetPatternSpinEnables();
+}
+
+void Editor::BPMChanged()
+{
+    TraceScope scope("BPMChanged");
+    if (frame) {
+        BPMAdjuster->setValue(Relaxed(ExternalState->Sequencer.BPM));
+        BPMAdjuster->setDirty(true);
+    }
+}
+
+void Editor::HostSyncChanged()
+{
+    TraceScope scope("HostSyncChanged");
+    if (frame) {
+        HostSyncBox->MySetValue(Relaxed(ExternalState->Sequencer.HostSync));
+        HostSyncBox->setDirty(true);
+    }
+}
+
+void Editor::HandleSelectedSoundChanged(int sound)
+{
+    TraceScope scope("HandleSelectedSoundChanged");
+    ChangeSelectedSound(sound);
+}
+
+void Editor::ChangeSelectedSound(int sound)
+{
+    TraceScope scope("ChangeSelectedSound");
+    if (!frame || sound < 0 || sound > 3 || sound == Relaxed(ExternalState->SelectedSound)) {
+        return;
+    }
+    SetRelaxed(ExternalState->SelectedSound, sound);
+    // The strips' highlight, the pattern grid's selected row and the sound edit pane follow here.
+}
+
+void Editor::HandleSoundNameChanged(int)
+{
+    TraceScope scope("HandleSoundNameChanged");
+    // The strip and the sound edit pane of that sound read its name again here.
+}
+
+void Editor::ShowError(const char* text)
+{
+    TraceScope scope("ShowError");
+    if (!text) {
+        return;
+    }
+    if (!frame) {
+        // Kept for the next open: an error the user never sees is lost work.
+        PendingMessage = text;
+        return;
+    }
+    MessageDialog->ShowOkMessage(text, nullptr);
+}
+
+void Editor::PostError(const char*)
+{
+    // What the audio thread posts is not for the user: the host sync box already shows the change.
+    TraceScope scope("PostError");
+}

@@ -278,13 +278,18 @@ VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample&
     const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes a = sound.OscAmplitude;
     const IntLanes remaining = sample.Remaining;
-    // One floor, however many periods a sample spans at a low rate. The phase stays below
-    // 1 + 32 kHz / 1 kHz, so truncation is the floor; x - floor(x) is exact, as repeated
-    // subtraction of 1 was.
+    // Under one period a sample, as at any usual rate and pitch: one turn back, a short step in
+    // the chain from sample to sample. More only where a high note meets a low rate, and then one
+    // floor: the phase stays below 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x)
+    // is exact, as repeated subtraction of 1 would be.
     Lanes phase = voices.Phase + sample.Frequency * InverseRate;
-    const LaneMask wrap = sounding & (phase >= 1.0f);
+    LaneMask wrap = sounding & (phase >= 1.0f);
     if (Any(wrap)) {
-        phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
+        phase = Select(wrap, phase - 1.0f, phase);
+        wrap = sounding & (phase >= 1.0f);
+        if (Any(wrap)) {
+            phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
+        }
     }
     voices.Phase = Select(sounding, phase, voices.Phase);
     // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.

@@ -7,6 +7,7 @@
 #include "editor/about_frame.h"
 #include "editor/editor.h"
 #include "editor/message_dialog.h"
+#include "editor/midi_mapping_frame.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
 #include "platform/open_url.h"
@@ -120,20 +121,30 @@ void Editor::valueChanged(CControl* control)
         const CPresets* presets = engine.GetPresets();
         if (presets && entry >= 0 && entry < presets->getNumPresets()) {
             engine.LoadPresetPatternData(entry);
+        } else if (entry >= 0) {
+            ShowImportDialog();
         }
-        // The last entry opens the import dialog once the file dialogs exist.
         break;
     }
     case kSound:
     case kSoundPopup:
         if (entry == 0) {
             PopUpAtMouse(PresetSoundPopup);
+        } else if (entry == 2) {
+            ShowLoadSoundFileDialog();
+        } else if (entry == 3) {
+            ShowSaveSoundFileDialog();
         }
-        // Entries 2 and 3 open the sound file dialogs once they exist.
         redraw = tag == kSound;
         break;
     case kMidi:
-        // The map editor (entry 0) and the map file dialogs (2, 3) join here.
+        if (entry == 0) {
+            ShowMidiMapFrame();
+        } else if (entry == 2) {
+            ShowLoadMidiSettingsFileDialog();
+        } else if (entry == 3) {
+            ShowSaveMidiSettingsFileDialog();
+        }
         break;
     case kWindowSize:
         if (entry == 0 || entry == 1) {
@@ -177,7 +188,10 @@ void Editor::valueChanged(CControl* control)
         if (entry == 0) {
             SpawnHelp(ControlContextMenu->HelpContext);
         }
-        // "Map MIDI control" opens the map editor on the menu's parameter once it exists.
+        if (entry == ControlContextMenu->MapItemIndex) {
+            ShowMidiMapFrame();
+            MidiMapFrame->PopUpParamMenu(ControlContextMenu->ParamIndex);
+        }
         if (entry == ControlContextMenu->SoundItemIndex) {
             PopUpAtMouse(SoundPopup);
         }

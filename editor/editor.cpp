@@ -9,6 +9,7 @@
 #include "editor/about_frame.h"
 #include "editor/layout.h"
 #include "editor/message_dialog.h"
+#include "editor/midi_mapping_frame.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
 #include "gui/offscreen/offscreen_window.h"
@@ -29,6 +30,7 @@ Editor::Editor(AudioEffect* effect, Engine& engine, EditorHost& host)
     LargeBackground = new CBitmap(CResourceDescription(LayoutFor(1).BackgroundId));
     DoTrace("Editor::Editor() w = %f, h = %f", SmallBackground->getWidth(), SmallBackground->getHeight());
     Background = SmallBackground;
+    engine.AttachWavLocator(this);
     // A bundle without its bitmaps still gets a window of the right size.
     const CRect size = LayoutFor(0).Window;
     rect = ERect{0, 0, static_cast<int16_t>(size.getHeight()), static_cast<int16_t>(size.getWidth())};
@@ -37,6 +39,7 @@ Editor::Editor(AudioEffect* effect, Engine& engine, EditorHost& host)
 Editor::~Editor()
 {
     TraceScope scope("~Editor");
+    engine.AttachWavLocator(nullptr);
     close();
     SmallBackground->forget();
     LargeBackground->forget();
@@ -94,6 +97,7 @@ bool Editor::OpenFrame(void* parentWindow, PlatformType platform)
     // The sound edit pane joins the frame here, under the logo and the overlays.
     CreateOverlays();
     ResizeWindow();
+    WindowOpen.store(true, std::memory_order_release);
     if (!PendingMessage.empty()) {
         const std::string message = std::move(PendingMessage);
         PendingMessage.clear();
@@ -219,7 +223,11 @@ void Editor::CreateOverlays()
     LogoButton = new HyperlinkButton(full, this, 22, nullptr, nullptr, 0);
     LogoButton->setTransparency(true);
     frame->addView(LogoButton);
-    // The MIDI map editor joins here, below the about box.
+    MidiMapFrame = new MidiMappingFrame(
+        full, &ExternalState->MIDIMap, [this](const ExternalMIDIMap_v2& map) { engine.SetMidiMap(map); }, frame,
+        nullptr);
+    MidiMapFrame->setVisible(false);
+    frame->addView(MidiMapFrame);
     AboutBox = new AboutFrame(full, frame, nullptr);
     AboutBox->setVisible(false);
     frame->addView(AboutBox);
@@ -231,6 +239,7 @@ void Editor::CreateOverlays()
 void Editor::close()
 {
     TraceScope scope("close");
+    WindowOpen.store(false, std::memory_order_release);
     if (frame) {
         // The pop-ups were never in the frame: they go with it.
         for (ContextMenu* popup : {SoundPopup, PresetSoundPopup, ControlContextMenu}) {
@@ -239,6 +248,7 @@ void Editor::close()
             }
         }
         AEffGUIEditor::close();
+        DropWavBrowsers();
     } else {
         AEffEditor::close();
     }
@@ -256,6 +266,7 @@ void Editor::close()
     AboutBox = nullptr;
     LogoButton = nullptr;
     MessageDialog = nullptr;
+    MidiMapFrame = nullptr;
 }
 
 void Editor::idle()
@@ -264,6 +275,7 @@ void Editor::idle()
         return;
     }
     engine.Mailbox().Deliver(*this);
+    ServeWavLocates();
     AEffGUIEditor::idle();
 }
 
@@ -327,6 +339,7 @@ void Editor::ApplyLayout(int windowSize)
     LogoButton->setViewSize(layout.LogoButton, true);
     LogoButton->setMouseableArea(layout.LogoButton);
     const CRect full = frame->getSize();
+    MidiMapFrame->setViewSize(full, true);
     AboutBox->setViewSize(full, true);
     MessageDialog->setViewSize(full, true);
     frame->invalid();

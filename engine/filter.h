@@ -30,7 +30,7 @@ inline void UnDenormalise(Lanes& x)
     x = Select(denormal, Splat(0.0f), x);
 }
 
-inline void UnDenormalise(LanePairs& x)
+PAIR_INLINE void UnDenormalise(LanePairs& x)
 {
     const IntLanePairs magnitude = reinterpret_cast<IntLanePairs>(x) & 0x7FFFFFFF;
     const IntLanePairs denormal = (magnitude > 0) & (magnitude < 0x00800000);
@@ -187,7 +187,7 @@ public:
     }
 
 private:
-    static void Keep(Lanes (&memory)[2][2], int stage, LanePairs value, LaneMask active)
+    PAIR_INLINE static void Keep(Lanes (&memory)[2][2], int stage, LanePairs value, LaneMask active)
     {
         memory[0][stage] = Select(active, Low(value), memory[0][stage]);
         memory[1][stage] = Select(active, High(value), memory[1][stage]);
@@ -195,7 +195,7 @@ private:
 
     // K0, K1, K2, K3 for the edges, lane by lane, for one sample or two.
     template <typename V>
-    static void Coefficients(V u, V l, V* k)
+    PAIR_INLINE static void Coefficients(V u, V l, V* k)
     {
         const V one = V{} + 1.0f;
         const V d = (one + l) * (one + u);

@@ -60,7 +60,7 @@ inline Lanes Pow(Lanes x, Lanes y)
 // phases alike; within 3e-7 of it, most of which is sinf's own rounding of the product.
 // For one sample's lanes or two samples' side by side.
 template <typename V = Lanes>
-inline V Sin2Pi(V phase)
+PAIR_INLINE V Sin2Pi(V phase)
 {
     // x = phase - round(phase), exact, in [-0.5, 0.5]; 1.5 * 2^23: adding it drops the fraction.
     V x = phase - ((phase + 12582912.0f) - 12582912.0f);

@@ -95,24 +95,28 @@ inline Lanes FromBits(IntLanes x)
     return reinterpret_cast<Lanes>(x);
 }
 
-inline LanePairs Join(Lanes low, Lanes high)
+// What takes or gives LanePairs is always inlined, also in builds without optimisation: their
+// calling convention differs between the voice renderer's copies with and without AVX.
+#define PAIR_INLINE [[gnu::always_inline]] inline
+
+PAIR_INLINE LanePairs Join(Lanes low, Lanes high)
 {
     return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-inline Lanes Low(LanePairs x)
+PAIR_INLINE Lanes Low(LanePairs x)
 {
     return __builtin_shufflevector(x, x, 0, 1, 2, 3);
 }
 
-inline Lanes High(LanePairs x)
+PAIR_INLINE Lanes High(LanePairs x)
 {
     return __builtin_shufflevector(x, x, 4, 5, 6, 7);
 }
 
 // The same lanes for one sample (Lanes) or for two samples side by side (LanePairs).
 template <typename V>
-inline V Repeat(Lanes x)
+PAIR_INLINE V Repeat(Lanes x)
 {
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         return x;
@@ -125,7 +129,7 @@ template <typename V>
 using MaskOf = std::conditional_t<sizeof(V) == sizeof(Lanes), LaneMask, IntLanePairs>;
 
 template <typename V>
-inline MaskOf<V> RepeatMask(LaneMask mask)
+PAIR_INLINE MaskOf<V> RepeatMask(LaneMask mask)
 {
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         return mask;

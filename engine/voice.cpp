@@ -3,12 +3,14 @@
 // two oscillators, the band-pass filter and the compressor, shaped by the five envelopes and
 // panned; each stage runs over the whole run before the next. Lanes of voices that are not
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
 #include "engine/lane_math.h"
+#include "engine/voice_build.h"
 
 namespace {
 
@@ -16,13 +18,25 @@ constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 
 // The voice stages are inlined into one renderer, built twice on x86-64: processors with AVX2 take
 // the faster copy. Both compute the same samples, since nothing is contracted into fused
-// multiply-adds (see CMakeLists.txt). The thread-sanitizer build keeps one copy: the copies'
-// resolver runs before the sanitizer's runtime is up.
-#if defined(__x86_64__) && !defined(TOLVANE_TSAN)
-#define VOICE_RENDERER [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+// multiply-adds (see CMakeLists.txt). Two plain copies and a test at load time rather than the
+// compilers' own cloning, whose forms GCC and clang do not share.
+#if defined(__x86_64__)
+bool ProcessorHasX86_64_V3()
+{
+    // clang knows only these of the level's features by name; every processor with them has the rest.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+}
+const bool kHasX86_64_V3 = ProcessorHasX86_64_V3();
 #else
-#define VOICE_RENDERER [[gnu::flatten]]
+const bool kHasX86_64_V3 = false;
 #endif
+
+// Forced into both copies: a stage left out of line would run its default build in the fast copy.
+#define VOICE_STAGE [[gnu::always_inline]] inline
+
+std::atomic<VoiceBuild> ActiveBuild{kHasX86_64_V3 ? VoiceBuild::X86_64_V3 : VoiceBuild::Default};
 
 // Each voice's own noise source: xorshift, no lock unlike rand(); advanced only in the drawing lanes.
 // +1 or -1 as a number rather than a branch, since a random branch is mispredicted every other sample.
@@ -60,7 +74,7 @@ float VoiceInput(float sample)
 // One sample's lanes (Lanes) or two successive samples' side by side (LanePairs), taken from and
 // given back to the run.
 template <typename V>
-V Take(const RunSample* samples, Lanes RunSample::*field)
+VOICE_STAGE V Take(const RunSample* samples, Lanes RunSample::*field)
 {
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         return samples[0].*field;
@@ -69,18 +83,24 @@ V Take(const RunSample* samples, Lanes RunSample::*field)
     }
 }
 
-template <typename V>
-V TakeFollower(const RunSample* samples, int e)
+template <typename V, size_t N>
+VOICE_STAGE V TakeAt(const RunSample* samples, Lanes (RunSample::*field)[N], int i)
 {
     if constexpr (sizeof(V) == sizeof(Lanes)) {
-        return samples[0].Follower[e];
+        return (samples[0].*field)[i];
     } else {
-        return Join(samples[0].Follower[e], samples[1].Follower[e]);
+        return Join((samples[0].*field)[i], (samples[1].*field)[i]);
     }
 }
 
 template <typename V>
-void Give(RunSample* samples, Lanes RunSample::*field, V value)
+VOICE_STAGE V TakeFollower(const RunSample* samples, int e)
+{
+    return TakeAt<V>(samples, &RunSample::Follower, e);
+}
+
+template <typename V>
+VOICE_STAGE void Give(RunSample* samples, Lanes RunSample::*field, V value)
 {
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         samples[0].*field = value;
@@ -100,7 +120,7 @@ struct Waveforms {
 };
 
 template <typename V>
-Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a)
+VOICE_STAGE Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a)
 {
     const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
     Waveforms<V> waves;
@@ -119,7 +139,7 @@ Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a)
 
 // One oscillator's periodic waveform, 0 in lanes where it plays another kind.
 template <typename V>
-V PeriodicOsc(const SoundLanes& sound, int oscillator, const Waveforms<V>& waves)
+VOICE_STAGE V PeriodicOsc(const SoundLanes& sound, int oscillator, const Waveforms<V>& waves)
 {
     const LaneMask* is = sound.OscIs[oscillator];
     const bool* any = sound.AnyOscIs[oscillator];
@@ -137,7 +157,7 @@ V PeriodicOsc(const SoundLanes& sound, int oscillator, const Waveforms<V>& waves
 }
 
 template <typename V>
-void Engine::NoteAndPlacement(RunSample* samples)
+VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples)
 {
     using IntV = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
     const SoundLanes& sound = Voices.Sound;
@@ -151,7 +171,10 @@ void Engine::NoteAndPlacement(RunSample* samples)
     }
     const V frequency = f + (note - __builtin_convertvector(whole, V)) * f * kSemitoneStep;
     Give(samples, &RunSample::Frequency, frequency);
-    const IntV delay = __builtin_convertvector(sampleRate / frequency, IntV);
+    // Saturated in float: the comb uses at most its buffer, and a long period must not overflow.
+    const V period = sampleRate / frequency;
+    const V longest = V{} + static_cast<float>(kCombBufferSize);
+    const IntV delay = __builtin_convertvector(period < longest ? period : longest, IntV);
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         samples[0].Delay = delay;
     } else {
@@ -171,8 +194,28 @@ void Engine::NoteAndPlacement(RunSample* samples)
     Give(samples, &RunSample::Pan, belowOne > low ? belowOne : low);
 }
 
-VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count,
-                                       LaneMask sounding, float dryWet, float wet)
+
+bool VoiceBuildSupported(VoiceBuild build)
+{
+    return build == VoiceBuild::Default || kHasX86_64_V3;
+}
+
+VoiceBuild ActiveVoiceBuild()
+{
+    return ActiveBuild.load(std::memory_order_relaxed);
+}
+
+bool SelectVoiceBuild(VoiceBuild build)
+{
+    if (!VoiceBuildSupported(build)) {
+        return false;
+    }
+    ActiveBuild.store(build, std::memory_order_relaxed);
+    return true;
+}
+
+VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t start, int32_t count,
+                                      LaneMask sounding, float dryWet, float wet)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -235,7 +278,35 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
     }
 }
 
-void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
+void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding,
+                       float dryWet, float wet)
+{
+#if defined(__x86_64__)
+    if (ActiveBuild.load(std::memory_order_relaxed) == VoiceBuild::X86_64_V3) {
+        RenderRunX86_64_V3(inputs, outputs, start, count, sounding, dryWet, wet);
+        return;
+    }
+#endif
+    RenderRunDefault(inputs, outputs, start, count, sounding, dryWet, wet);
+}
+
+[[gnu::flatten]] void Engine::RenderRunDefault(float** inputs, float** outputs, int32_t start, int32_t count,
+                                               LaneMask sounding, float dryWet, float wet)
+{
+    RenderStages(inputs, outputs, start, count, sounding, dryWet, wet);
+}
+
+#if defined(__x86_64__)
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void Engine::RenderRunX86_64_V3(float** inputs, float** outputs,
+                                                                                int32_t start, int32_t count,
+                                                                                LaneMask sounding, float dryWet,
+                                                                                float wet)
+{
+    RenderStages(inputs, outputs, start, count, sounding, dryWet, wet);
+}
+#endif
+
+VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     // The note's position at every sample of the run: 0 at its first sample, towards 1 at its last.
@@ -297,7 +368,7 @@ void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
     }
 }
 
-void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
+VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                                 LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
@@ -319,7 +390,7 @@ void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* 
     }
 }
 
-void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
+VOICE_STAGE void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
 {
     const SoundLanes& sound = Voices.Sound;
     const IntLanes slot = Voices.CombPos;
@@ -335,21 +406,25 @@ void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sou
     }
 }
 
-void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)
+VOICE_STAGE void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     Lanes phase = voices.Phase + sample.Frequency * InverseRate;
-    // A sample's step is below one cycle at any rate, so one turn back is all a phase below 1
-    // needs: taken without a branch, which would be mispredicted at every voice's period.
+    // Under one period a sample, as at any usual rate and pitch, one turn back is all a phase
+    // below 1 needs: taken without a branch, which would be mispredicted at every voice's period.
+    // More only where a high note meets a low rate, and then one floor: the phase stays below
+    // 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x) is exact, as repeated
+    // subtraction of 1 would be.
     phase = Select(sounding & (phase >= 1.0f), phase - 1.0f, phase);
-    for (LaneMask wrap = sounding & (phase >= 1.0f); Any(wrap); wrap = sounding & (phase >= 1.0f)) {
-        phase = Select(wrap, phase - 1.0f, phase);
+    const LaneMask wrap = sounding & (phase >= 1.0f);
+    if (Any(wrap)) {
+        phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
     }
     voices.Phase = Select(sounding, phase, voices.Phase);
     sample.Phase = phase;
 }
 
-void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
+VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -395,27 +470,20 @@ void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
 }
 
 template <typename V>
-void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise)
+VOICE_STAGE void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise)
 {
-    const auto take = [samples](auto pick) {
-        if constexpr (sizeof(V) == sizeof(Lanes)) {
-            return pick(samples[0]);
-        } else {
-            return Join(pick(samples[0]), pick(samples[1]));
-        }
-    };
     const SoundLanes& sound = Voices.Sound;
     const V a = Repeat<V>(sound.OscAmplitude);
-    const Waveforms<V> waves = PeriodicWaveforms(sound, take([](const RunSample& s) { return s.Phase; }), a);
+    const Waveforms<V> waves = PeriodicWaveforms(sound, Take<V>(samples, &RunSample::Phase), a);
     V value[2];
     for (int o = 0; o < 2; ++o) {
         value[o] = PeriodicOsc(sound, o, waves);
         if (anyNoise) {
-            const V sign = take([o](const RunSample& s) { return s.Noise[o]; });
+            const V sign = TakeAt<V>(samples, &RunSample::Noise, o);
             value[o] = RepeatMask<V>(noise[o]) ? sign * 2.0f * a : value[o];
         }
     }
-    const V m = take([](const RunSample& s) { return s.Follower[ENV_OSC_MIX]; });
+    const V m = TakeFollower<V>(samples, ENV_OSC_MIX);
     const V w2 = RepeatMask<V>(sound.InvertOsc2) ? m - 1.0f : 1.0f - m;
     const V added = RepeatMask<V>(playing) ? m * value[0] + w2 * value[1] : V{};
     for (int c = 0; c < 2; ++c) {
@@ -428,7 +496,7 @@ void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneM
     }
 }
 
-void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
 {
     const SoundLanes& sound = Voices.Sound;
     const Lanes a = sound.OscAmplitude;
@@ -455,7 +523,7 @@ void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, Lan
     }
 }
 
-Lanes Engine::GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+VOICE_STAGE Lanes Engine::GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -479,7 +547,7 @@ Lanes Engine::GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, In
 
 // Apart from the other waveforms, since its lanes are built one by one in memory: the selects
 // of the others stay in registers.
-Lanes Engine::WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const
+VOICE_STAGE Lanes Engine::WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const
 {
     float samples[kNumLanes] = {};
     for (int s = 0; s < kNumLanes; ++s) {

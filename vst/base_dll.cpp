@@ -162,7 +162,7 @@ int32_t BaseDLL::processEvents(VstEvents* list)
     }
     // The list really holds numEvents entries, past the two the record declares.
     for (int32_t i = 0; i < list->numEvents; ++i) {
-        const VstEvent* event = list->events[i];
+        const VstEvent* event = EventEntries(*list)[i];
         if (!event || event->type != kVstMidiType) {
             continue;
         }
@@ -182,11 +182,9 @@ const Transport* BaseDLL::ReadTransport()
     if (!info) {
         return nullptr;
     }
-    time.valid = 0;
-    time.valid |= (info->flags & kVstTempoValid) ? Transport::kTempo : 0;
-    time.valid |= (info->flags & kVstPpqPosValid) ? Transport::kPosition : 0;
-    time.valid |= (info->flags & kVstBarsValid) ? Transport::kBarStart : 0;
-    time.valid |= (info->flags & kVstTimeSigValid) ? Transport::kTimeSignature : 0;
+    const auto fieldIf = [&](int32_t flag, Transport::Field field) { return (info->flags & flag) ? field : 0u; };
+    time.valid = fieldIf(kVstTempoValid, Transport::kTempo) | fieldIf(kVstPpqPosValid, Transport::kPosition) |
+                 fieldIf(kVstBarsValid, Transport::kBarStart) | fieldIf(kVstTimeSigValid, Transport::kTimeSignature);
     time.tempo = info->tempo;
     time.position = info->ppqPos;
     time.barStart = info->barStartPos;

@@ -4,13 +4,18 @@
 
 void EnvelopeLanes::LoadSegment(int s, const EnvelopeData& envelope)
 {
+    // The editor adds and deletes points while notes play: it publishes the count after the
+    // points it covers, so the count is taken first.
+    const int32_t count = Acquired(envelope.NumPoints);
     const int k = Segment[s];
-    Start[s] = envelope.X[k];
-    End[s] = envelope.X[k + 1];
-    Width[s] = MYMAX(0.0001f, envelope.X[k + 1] - envelope.X[k]);
-    From[s] = envelope.Y[k];
-    To[s] = envelope.Y[k + 1];
-    CanAdvance[s] = k < envelope.NumPoints - 2 ? -1 : 0;
+    const float x0 = Relaxed(envelope.X[k]);
+    const float x1 = Relaxed(envelope.X[k + 1]);
+    Start[s] = x0;
+    End[s] = x1;
+    Width[s] = MYMAX(0.0001f, x1 - x0);
+    From[s] = Relaxed(envelope.Y[k]);
+    To[s] = Relaxed(envelope.Y[k + 1]);
+    CanAdvance[s] = k < count - 2 ? -1 : 0;
 }
 
 namespace {

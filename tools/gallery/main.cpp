@@ -1,4 +1,4 @@
-// tolvane-gallery [--page small|large|toolkit] [--png FILE] [--seconds N]
+// tolvane-gallery [--page small|large|toolkit|panes-small|panes-large] [--png FILE] [--seconds N]
 // Shows one page of views in a window of its own (until closed with Ctrl-C or after N seconds), or
 // draws it offscreen into FILE.
 #include "gui/bitmap.h"
@@ -17,7 +17,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tolvane-gallery [--page small|large|toolkit] [--png FILE] [--seconds N]\n");
+    std::fprintf(stderr, "usage: tolvane-gallery [--page small|large|toolkit|panes-small|panes-large] [--png FILE] [--seconds N]\n");
     return 2;
 }
 }

@@ -1,5 +1,7 @@
 #include "tools/gallery/pages.h"
 
+#include "tools/gallery/pane_pages.h"
+
 #include "controls/buttons.h"
 #include "controls/int_adjuster.h"
 #include "controls/knob.h"
@@ -347,11 +349,14 @@ void toolkitPage(CFrame& frame)
 
 bool IsGalleryPage(const std::string& name)
 {
-    return name == "small" || name == "large" || name == "toolkit";
+    return name == "small" || name == "large" || name == "toolkit" || IsPanePage(name);
 }
 
 CRect GalleryPageSize(const std::string& name)
 {
+    if (IsPanePage(name)) {
+        return PanePageSize(name);
+    }
     if (name == "large") {
         return kLarge.background;
     }
@@ -360,7 +365,9 @@ CRect GalleryPageSize(const std::string& name)
 
 void BuildGalleryPage(const std::string& name, CFrame& frame)
 {
-    if (name == "toolkit") {
+    if (IsPanePage(name)) {
+        BuildPanePage(name, frame);
+    } else if (name == "toolkit") {
         toolkitPage(frame);
     } else {
         windowPage(frame, name == "large" ? kLarge : kSmall);

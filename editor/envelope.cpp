@@ -224,7 +224,7 @@ void Envelope::DrawLabels(CDrawContext* context, int s) const
     switch (EnvType) {
         case ENV_LEVEL:
         case ENV_FILTER:
-            myitoa(EnvType == ENV_LEVEL ? sound.Level : sound.Filter, top);
+            myitoa(Relaxed(EnvType == ENV_LEVEL ? sound.Level : sound.Filter), top);
             std::strcat(top, "%");
             std::strcpy(bottom, "0%");
             break;
@@ -234,7 +234,7 @@ void Envelope::DrawLabels(CDrawContext* context, int s) const
             break;
         case ENV_PITCH:
             top[0] = '+';
-            myitoa(sound.PitchEnvAmount, top + 1);
+            myitoa(Relaxed(sound.PitchEnvAmount), top + 1);
             std::strcpy(bottom, top);
             bottom[0] = '-';
             break;

@@ -7,7 +7,7 @@
 
 class ControlTest : public FrameTest {
 protected:
-    ControlTest() : FrameTest(300, 200) {}
+    explicit ControlTest(CCoord width = 300, CCoord height = 200) : FrameTest(width, height) {}
 
     void SetUp() override
     {

@@ -1,29 +1,14 @@
 // An offscreen frame with a persistent state of its own and a stand-in for the editor window.
 #pragma once
 
-#include "controls/context_menu.h"
+#include "tests/controls/controls_fixture.h"
 #include "tests/editor/fake_owner.h"
-#include "gui/menu_popup.h"
-#include "state/state.h"
-#include "tests/gui/gui_fixture.h"
 
 #include <memory>
 
-class PaneTest : public FrameTest {
+class PaneTest : public ControlTest {
 protected:
-    explicit PaneTest(CCoord width = 460, CCoord height = 360) : FrameTest(width, height) {}
-
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        menu = new ContextMenu(CRect(), &listener, 21);
-    }
-    void TearDown() override
-    {
-        frame->closeOverlay(frame->getOverlay());
-        menu->forget();
-        FrameTest::TearDown();
-    }
+    explicit PaneTest(CCoord width = 460, CCoord height = 360) : ControlTest(width, height) {}
 
     MixerChannelEditor* addStrip(const CRect& rect, int sound)
     {
@@ -40,17 +25,6 @@ protected:
         return add(pane);
     }
 
-    // The entries of the right-click menu while it is open, else nothing.
-    std::vector<std::string> openMenu() const
-    {
-        std::vector<std::string> titles;
-        if (dynamic_cast<MenuPopup*>(frame->getOverlay())) {
-            for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
-                titles.push_back(menu->getEntry(i)->getTitle());
-            }
-        }
-        return titles;
-    }
     // Chooses an entry of the open pop-up list.
     void choose(int entry)
     {
@@ -60,7 +34,7 @@ protected:
         frame->idle();
     }
 
-    // A frame point of a control's rectangle inside a container at origin.
+    // The frame point at the centre of a control of a container placed at container.
     static CPoint centreOf(const CView* view, const CRect& container)
     {
         const CRect& r = view->getViewSize();
@@ -69,6 +43,4 @@ protected:
 
     std::unique_ptr<ExternalStateData_v2> state = std::make_unique<ExternalStateData_v2>();
     FakeOwner owner{*state};
-    RecordingListener listener;
-    ContextMenu* menu = nullptr;
 };

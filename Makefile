@@ -2,6 +2,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 VSTDIR ?= $(HOME)/.vst
+LV2DIR ?= $(HOME)/.lv2
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -16,10 +17,10 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Eight bars of factory pattern 0 at 120 BPM, with its picture.
+# Eight bars of factory pattern 0 at 120 BPM, with its picture and the editor window.
 demo: build
 	@mkdir -p out
-	$(BUILD)/host/tolvane-render --preset 0 --bpm 120 --bars 8 --plot out/demo.png out/demo.wav
+	$(BUILD)/host/tolvane-render --preset 0 --bpm 120 --bars 8 --plot out/demo.png --screenshot out/editor.png out/demo.wav
 
 test: test-plain test-sanitize
 
@@ -41,6 +42,9 @@ install: build
 	mkdir -p $(VSTDIR)/Tolvane
 	cp -r $(BUILD)/Tolvane/. $(VSTDIR)/Tolvane/
 	@echo "installed into $(VSTDIR)/Tolvane"
+	mkdir -p $(LV2DIR)/Tolvane.lv2
+	cp -r $(BUILD)/Tolvane.lv2/. $(LV2DIR)/Tolvane.lv2/
+	@echo "installed into $(LV2DIR)/Tolvane.lv2"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -115,16 +115,12 @@ void MixerChannelEditor::valueChanged(CControl* control)
 
 void MixerChannelEditor::controlBeginEdit(CControl* control)
 {
-    if (const int p = GetMixerParamIndex(control->getTag()); p >= 0) {
-        Owner->BeginGesture(p);
-    }
+    Owner->BeginGesture(GetMixerParamIndex(control->getTag()));
 }
 
 void MixerChannelEditor::controlEndEdit(CControl* control)
 {
-    if (const int p = GetMixerParamIndex(control->getTag()); p >= 0) {
-        Owner->EndGesture(p);
-    }
+    Owner->EndGesture(GetMixerParamIndex(control->getTag()));
 }
 
 void MixerChannelEditor::setParameter(int index, float value)

@@ -6,9 +6,9 @@ class PaneOwner {
 public:
     virtual ~PaneOwner() = default;
 
-    // A sound parameter (0..1) set through the host, which then tells every control; and the
-    // brackets of a drag on its control.
+    // A sound parameter (0..1) set through the host, which then tells every control.
     virtual void AutomateParameter(int index, float value) = 0;
+    // The brackets of every gesture on a pane's control, with its automation parameter or -1.
     virtual void BeginGesture(int index) = 0;
     virtual void EndGesture(int index) = 0;
 

@@ -187,16 +187,12 @@ void SoundEditPane::valueChanged(CControl* control)
 
 void SoundEditPane::controlBeginEdit(CControl* control)
 {
-    if (const int p = getParameterIndex(control->getTag(), SelectedSound()); p >= 0) {
-        Owner->BeginGesture(p);
-    }
+    Owner->BeginGesture(getParameterIndex(control->getTag(), SelectedSound()));
 }
 
 void SoundEditPane::controlEndEdit(CControl* control)
 {
-    if (const int p = getParameterIndex(control->getTag(), SelectedSound()); p >= 0) {
-        Owner->EndGesture(p);
-    }
+    Owner->EndGesture(getParameterIndex(control->getTag(), SelectedSound()));
 }
 
 void SoundEditPane::setParameter(int index, float value)

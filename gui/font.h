@@ -1,5 +1,5 @@
 // Font descriptions. The five standard fonts are shared objects: changing the style of one changes
-// it for every user. Text is drawn with the desktop's sans-serif face. GUI thread only.
+// it for every user. Text is drawn in Liberation Sans, else DejaVu Sans. GUI thread only.
 #pragma once
 
 #include "gui/base_object.h"
@@ -16,7 +16,8 @@ class CFontDesc : public CBaseObject {
 public:
     CFontDesc(const char* name, double size, int32_t style = kNormalFace) : name(name), size(size), style(style) {}
 
-    const std::string& getName() const { return name; }
+    // An empty name is the toolkit's sans-serif family.
+    const std::string& getName() const;
     double getSize() const { return size; }
     int32_t getStyle() const { return style; }
     void setSize(double newSize) { size = newSize; }
@@ -29,6 +30,9 @@ private:
 };
 
 using CFontRef = CFontDesc*;
+
+// The family the standard fonts draw with: Liberation Sans, else DejaVu Sans, else sans-serif.
+const std::string& toolkitSansFamily();
 
 extern const CFontRef kNormalFontVeryBig;
 extern const CFontRef kNormalFontBig;

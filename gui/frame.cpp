@@ -223,6 +223,36 @@ void CFrame::setFocusView(CView* view)
     if (view && focusView == view) {
         view->takeFocus();
     }
+    // The window holds the keyboard only while a view that types has the focus, so that the
+    // host's shortcuts keep working everywhere else.
+    if (window && focusView == view) {
+        window->setKeyboardFocus(view && view->wantsFocus());
+    }
+}
+
+bool CFrame::isCovered(const CView* view) const
+{
+    // The frame's child that holds the view, then any visible opaque sibling above it over it.
+    const CView* top = view;
+    while (top && top->getParentView() != this) {
+        top = top->getParentView();
+    }
+    if (!top) {
+        return false;
+    }
+    CPoint origin = view->getViewSize().getTopLeft();
+    view->localToFrame(origin);
+    const CRect area(origin, view->getViewSize().getSize());
+    bool above = false;
+    for (const CView* child : children) {
+        if (child == top) {
+            above = true;
+        } else if (above && child->isVisible() && !child->getTransparency() &&
+                   child->getViewSize().rectOverlap(area)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 CPoint& CFrame::getCurrentMouseLocation(CPoint& where) const
@@ -264,6 +294,8 @@ void CFrame::showOverlay(CView* view)
     }
     overlay = view;
     view->setDirty(true);
+    // The overlay takes every event until it closes: nothing beneath stays hovered meanwhile.
+    updateHover(CPoint(-1e9, -1e9), CButtonState());
 }
 
 void CFrame::closeOverlay(CView* view)
@@ -359,6 +391,9 @@ bool CFrame::platformKeyDown(VstKeyCode key)
         overlay->onKeyDown(key);
         return true;
     }
+    if (focusView && isCovered(focusView)) {
+        setFocusView(nullptr);
+    }
     return focusView && focusView->onKeyDown(key) == 1;
 }
 
@@ -367,7 +402,7 @@ bool CFrame::platformKeyUp(VstKeyCode key)
     if (overlay) {
         return true;
     }
-    return focusView && focusView->onKeyUp(key) == 1;
+    return focusView && !isCovered(focusView) && focusView->onKeyUp(key) == 1;
 }
 
 std::vector<CView*> CFrame::viewsUnder(const CPoint& where) const

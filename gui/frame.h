@@ -52,6 +52,7 @@ public:
     // Marks a frame rectangle for redraw on the next idle.
     void invalidRect(const CRect& rect);
 
+    // Keys reach the focus view only while no opaque view added above it covers it.
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     CPoint& getCurrentMouseLocation(CPoint& where) const;
@@ -87,6 +88,7 @@ public:
 
 
 private:
+    bool isCovered(const CView* view) const;
     void updateHover(const CPoint& where, const CButtonState& buttons);
     std::vector<CView*> viewsUnder(const CPoint& where) const;
     void collectDirty(CViewContainer* container, const CPoint& origin, std::vector<CRect>& rects,

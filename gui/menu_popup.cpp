@@ -44,6 +44,7 @@ MenuPopup::MenuPopup(COptionMenu* menu, CFrame* frame, const CPoint& where)
     const int32_t current = menu->getCurrentIndex(true);
     const CMenuItem* item = menu->getEntry(current);
     highlighted = item && item->isEnabled() ? current : -1;
+    frame->getCurrentMouseLocation(openedAt);
 }
 
 MenuPopup::~MenuPopup()
@@ -109,8 +110,12 @@ CMouseEventResult MenuPopup::onMouseDown(CPoint& where, const CButtonState&)
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-CMouseEventResult MenuPopup::onMouseMoved(CPoint& where, const CButtonState&)
+CMouseEventResult MenuPopup::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
+    // A few pixels of play, so that a click that trembles is not taken for a drag.
+    if (buttons.isLeftButton() && std::abs(where.x - openedAt.x) + std::abs(where.y - openedAt.y) > 3) {
+        dragging = true;
+    }
     const int32_t index = entryAt(where);
     const CMenuItem* item = menu->getEntry(index);
     const int32_t next = item && item->isEnabled() ? index : highlighted;
@@ -121,8 +126,21 @@ CMouseEventResult MenuPopup::onMouseMoved(CPoint& where, const CButtonState&)
     return kMouseEventHandled;
 }
 
-CMouseEventResult MenuPopup::onMouseUp(CPoint&, const CButtonState&)
+CMouseEventResult MenuPopup::onMouseUp(CPoint& where, const CButtonState&)
 {
+    if (!dragging) {
+        return kMouseEventHandled;
+    }
+    dragging = false;
+    if (!size.pointInside(where)) {
+        finish(-1);
+        return kMouseEventHandled;
+    }
+    const int32_t index = entryAt(where);
+    const CMenuItem* item = menu->getEntry(index);
+    if (item && item->isEnabled()) {
+        finish(index);
+    }
     return kMouseEventHandled;
 }
 

@@ -1,6 +1,7 @@
 // The entry list of an option menu, drawn over the window while it is open. Lists taller than the
-// window wrap into columns. Chosen with a click or with the arrow keys (a letter jumps to the next
-// entry starting with it) and Return; separators are skipped; Escape or a click outside closes it
+// window wrap into columns. Chosen with a click, by dragging from the press that opened it and
+// releasing on an entry, or with the arrow keys (a letter jumps to the next entry starting with it)
+// and Return; separators are skipped; Escape, a click outside or a drag released outside closes it
 // without a choice. GUI thread only.
 #pragma once
 
@@ -41,4 +42,6 @@ private:
     int32_t columns = 1;
     int32_t rows = 1;
     CCoord columnWidth = 0;
+    CPoint openedAt;        // where the pointer was when the list opened
+    bool dragging = false;  // the press that opened the list moved while held
 };

@@ -21,4 +21,6 @@ public:
     virtual void present(const std::vector<CRect>& rects) = 0;
     virtual void resize(int width, int height) = 0;
     virtual void setCursor(CCursorType cursor) = 0;
+    // Takes the keyboard from the host while a view that types is open (true), gives it back after.
+    virtual void setKeyboardFocus(bool) {}
 };

@@ -2,6 +2,8 @@
 
 #include "gui/frame.h"
 
+#include <cmath>
+
 CTextEdit::CTextEdit(const CRect& size, IControlListener* newListener, int32_t newTag, const char* text,
                      CBitmap* background, int32_t style)
     : CTextLabel(size, text, background, style)
@@ -12,12 +14,38 @@ CTextEdit::CTextEdit(const CRect& size, IControlListener* newListener, int32_t n
 
 CTextEdit::CTextEdit(const CTextEdit& other) : CTextLabel(other) {}
 
+namespace {
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t previousCharacter(const std::string& text, size_t at)
+{
+    while (at > 0 && isContinuation(text[--at])) {
+    }
+    return at;
+}
+
+size_t nextCharacter(const std::string& text, size_t at)
+{
+    while (at < text.size() && isContinuation(text[++at])) {
+    }
+    return std::min(at, text.size());
+}
+
+CCoord widthOf(CFontRef font, const std::string& text)
+{
+    return CDrawContext::measureString(font, text.c_str());
+}
+}
+
 void CTextEdit::setText(const char* newText)
 {
     CTextLabel::setText(newText);
     if (editing) {
         editText = text;
-        caret = editText.size();
+        caret = anchor = editText.size();
     }
 }
 
@@ -33,18 +61,73 @@ void CTextEdit::draw(CDrawContext* context)
     context->setLineWidth(1);
     context->drawRect(size, kDrawStroked);
     context->setFont(font);
+    const CRect area = textArea();
+    // The caret stays inside the field: the text scrolls by whole pixels as it moves.
+    const CCoord caretX = context->getStringWidth(editText.substr(0, caret).c_str());
+    const CCoord fullWidth = context->getStringWidth(editText.c_str());
+    if (caretX - scroll > area.getWidth() - 1) {
+        scroll = std::ceil(caretX - area.getWidth() + 1);
+    } else if (caretX < scroll) {
+        scroll = std::floor(caretX);
+    }
+    scroll = std::clamp(scroll, CCoord(0), std::max(CCoord(0), std::ceil(fullWidth - area.getWidth() + 1)));
+    CRect clip;
+    context->getClipRect(clip);
+    context->setClipRect(clip.intersected(area));
+    const CCoord origin = area.left - scroll;
+    if (getSelectionStart() != getSelectionEnd()) {
+        const CCoord from = origin + context->getStringWidth(editText.substr(0, getSelectionStart()).c_str());
+        const CCoord to = origin + context->getStringWidth(editText.substr(0, getSelectionEnd()).c_str());
+        context->setFillColor(fontColor);
+        context->drawRect(CRect(from, size.top + 2, to, size.bottom - 2), kDrawFilled);
+    }
+    // The selected part is drawn in the back colour over its highlight.
+    const CRect line(origin, size.top, origin + fullWidth + 1, size.bottom);
     context->setFontColor(fontColor);
-    const CRect area = CRect(size).inset(3, 0);
-    context->drawString(editText.c_str(), area, kLeftText, antialias);
-    const CCoord x = area.left + context->getStringWidth(editText.substr(0, caret).c_str());
-    context->drawLine(CPoint(x, size.top + 2), CPoint(x, size.bottom - 2));
+    context->drawString(editText.c_str(), line, kLeftText, antialias);
+    if (getSelectionStart() != getSelectionEnd()) {
+        const CCoord from = origin + context->getStringWidth(editText.substr(0, getSelectionStart()).c_str());
+        const CCoord to = origin + context->getStringWidth(editText.substr(0, getSelectionEnd()).c_str());
+        context->setClipRect(clip.intersected(area).intersected(CRect(from, size.top, to, size.bottom)));
+        context->setFontColor(backColor);
+        context->drawString(editText.c_str(), line, kLeftText, antialias);
+    } else {
+        const CCoord x = std::floor(origin + caretX) + 0.5;
+        context->setFrameColor(fontColor);
+        context->drawLine(CPoint(x, size.top + 2), CPoint(x, size.bottom - 2));
+    }
+    context->setClipRect(clip);
     setDirty(false);
 }
 
-CMouseEventResult CTextEdit::onMouseDown(CPoint&, const CButtonState& buttons)
+size_t CTextEdit::caretAt(CCoord x) const
+{
+    // The character boundary nearest to x, in the field's scrolled text.
+    const CCoord target = x - textArea().left + scroll;
+    size_t best = 0;
+    CCoord bestDistance = std::abs(target);
+    for (size_t at = nextCharacter(editText, 0); at > 0; at = nextCharacter(editText, at)) {
+        const CCoord distance = std::abs(widthOf(font, editText.substr(0, at)) - target);
+        if (distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
+        }
+        if (at >= editText.size()) {
+            break;
+        }
+    }
+    return best;
+}
+
+CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if (!buttons.isLeftButton()) {
         return kMouseEventNotHandled;
+    }
+    if (editing) {
+        caret = anchor = caretAt(where.x);
+        setDirty(true);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if (CFrame* frame = getFrame()) {
         frame->setFocusView(this);
@@ -62,7 +145,9 @@ void CTextEdit::takeFocus()
     editing = true;
     cancelled = false;
     editText = text;
+    anchor = 0;
     caret = editText.size();
+    scroll = 0;
     setDirty(true);
 }
 
@@ -111,38 +196,30 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
         leave(false);
         return 1;
     case VKEY_BACK:
-        if (caret > 0) {
-            // Whole UTF-8 sequences are removed.
-            size_t start = caret - 1;
-            while (start > 0 && (static_cast<unsigned char>(editText[start]) & 0xC0) == 0x80) {
-                --start;
-            }
-            editText.erase(start, caret - start);
-            caret = start;
+        if (anchor == caret) {
+            anchor = previousCharacter(editText, caret);
         }
+        replaceSelection("");
         break;
     case VKEY_DELETE:
-        if (caret < editText.size()) {
-            size_t end = caret + 1;
-            while (end < editText.size() && (static_cast<unsigned char>(editText[end]) & 0xC0) == 0x80) {
-                ++end;
-            }
-            editText.erase(caret, end - caret);
+        if (anchor == caret) {
+            anchor = nextCharacter(editText, caret);
         }
+        replaceSelection("");
         break;
     case VKEY_LEFT:
-        while (caret > 0 && (static_cast<unsigned char>(editText[--caret]) & 0xC0) == 0x80) {
-        }
+        caret = anchor != caret ? getSelectionStart() : previousCharacter(editText, caret);
+        anchor = caret;
         break;
     case VKEY_RIGHT:
-        while (caret < editText.size() && (static_cast<unsigned char>(editText[++caret]) & 0xC0) == 0x80) {
-        }
+        caret = anchor != caret ? getSelectionEnd() : nextCharacter(editText, caret);
+        anchor = caret;
         break;
     case VKEY_HOME:
-        caret = 0;
+        caret = anchor = 0;
         break;
     case VKEY_END:
-        caret = editText.size();
+        caret = anchor = editText.size();
         break;
     default: {
         const int32_t c = key.virt == VKEY_SPACE ? ' ' : key.character;
@@ -158,10 +235,16 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
             bytes = {static_cast<char>(0xE0 | ((c >> 12) & 0x0F)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
                      static_cast<char>(0x80 | (c & 0x3F))};
         }
-        editText.insert(caret, bytes);
-        caret += bytes.size();
+        replaceSelection(bytes);
     }
     }
     setDirty(true);
     return 1;
+}
+
+void CTextEdit::replaceSelection(const std::string& bytes)
+{
+    const size_t start = getSelectionStart();
+    editText.replace(start, getSelectionEnd() - start, bytes);
+    caret = anchor = start + bytes.size();
 }

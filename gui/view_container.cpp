@@ -132,6 +132,10 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents) {
             return result;
         }
+        // An opaque view hides what lies beneath it: a click on it reaches nothing below.
+        if (stillChild && !view->getTransparency()) {
+            return kMouseEventNotHandled;
+        }
     }
     return kMouseEventNotHandled;
 }

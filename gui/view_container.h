@@ -1,6 +1,7 @@
-// A view that owns and draws child views; later children lie on top. The container passes mouse
-// events to the top-most child under the point that takes them, and keeps sending the rest of that
-// gesture to it. GUI thread only.
+// A view that owns and draws child views; later children lie on top. The container passes a press
+// to the top-most child under the point, and on to the ones beneath only while the children it
+// passes are transparent; it keeps sending the rest of that gesture to the child that took it.
+// GUI thread only.
 #pragma once
 
 #include "gui/view.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -107,6 +108,16 @@ void LevelMeter::Add(const float* left, const float* right, int frames)
         }
     }
     samples += 2LL * frames;
+}
+
+std::string DecibelText(double level)
+{
+    char text[32];
+    if (level <= 0.0) {
+        return "-inf dBFS";
+    }
+    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
+    return text;
 }
 
 double LevelMeter::Rms() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/input_signal.h"
@@ -25,6 +26,9 @@ using BlockSink = std::function<bool(const float* left, const float* right, int 
 // The plug-in must be prepared and resumed. False when the sink stopped the render.
 bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, const RenderJob& job,
                   const BlockSink& sink, ProgressBar& progress);
+
+// A level as text in dBFS, "-inf dBFS" for silence.
+std::string DecibelText(double level);
 
 // Peak and RMS over both channels of everything rendered.
 struct LevelMeter {

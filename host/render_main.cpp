@@ -13,6 +13,7 @@
 
 #include "host/audio_file_writer.h"
 #include "host/input_file.h"
+#include "host/lv2_render.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
 #include "host/start_state.h"
@@ -72,16 +73,6 @@ bool CheckWritable(const std::string& path, std::string& error)
     return true;
 }
 
-std::string Decibels(double level)
-{
-    char text[32];
-    if (level <= 0.0) {
-        return "-inf dBFS";
-    }
-    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(level));
-    return text;
-}
-
 // Where the pattern's tempo came from: a pattern without host sync keeps its own.
 std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
 {
@@ -119,7 +110,7 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
                 static_cast<double>(frames) / options.sampleRate, options.sampleRate,
                 AudioFileWriter::DepthName(depth));
-    std::printf("  peak %s, RMS %s\n", Decibels(meter.Peak()).c_str(), Decibels(meter.Rms()).c_str());
+    std::printf("  peak %s, RMS %s\n", DecibelText(meter.Peak()).c_str(), DecibelText(meter.Rms()).c_str());
     if (pattern) {
         std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", pattern->name.c_str(), pattern->beats,
                     pattern->stepsPerBeat, PatternTempo(*pattern, options).c_str());
@@ -147,10 +138,13 @@ int Render(int argc, char** argv)
         std::cout << RenderUsage();
         return kExitOk;
     }
-    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath}) {
+    for (const std::string& path : {options.output, options.plotPath, options.saveStatePath, options.screenshotPath}) {
         if (!options.info && !options.listPresets && !CheckWritable(path, error)) {
             return Fail(kExitOutputUnwritable, error);
         }
+    }
+    if (!options.lv2.empty()) {
+        return RenderLv2(options);
     }
     if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
         return Fail(kExitPluginUnloadable, error);
@@ -197,6 +191,25 @@ int Render(int argc, char** argv)
     for (const std::string& setting : options.settings) {
         if (!ApplySetting(setting, *plugin, error)) {
             return Fail(kExitBadOption, error);
+        }
+    }
+
+    if (!options.screenshotPath.empty()) {
+        // Tolvane draws its window offscreen on request: a host of ours, not a protocol of hosts.
+        const intptr_t drawn = plugin->Dispatch(effVendorSpecific, FourCharCode("Tlvn"), FourCharCode("Shot"),
+                                                const_cast<char*>(options.screenshotPath.c_str()),
+                                                options.largeScreenshot ? 1.0f : 0.0f);
+        if (drawn != 1) {
+            return Fail(kExitOutputUnwritable, plugin->Effect()->uniqueID == FourCharCode("Tlvn")
+                                                   ? "cannot write the editor picture " + options.screenshotPath
+                                                   : "the plug-in draws no editor picture");
+        }
+        if (!options.quiet) {
+            std::printf("%s: the editor window (%s)\n", options.screenshotPath.c_str(),
+                        options.largeScreenshot ? "large" : "small");
+        }
+        if (options.output.empty()) {
+            return kExitOk;
         }
     }
 

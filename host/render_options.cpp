@@ -137,6 +137,7 @@ const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
         {"--plugin", true, "a path", Text(&RenderOptions::pluginPath)},
+        {"--lv2", true, "an LV2 plug-in URI or bundle folder", Text(&RenderOptions::lv2)},
         {"--preset", true, "a factory pattern index or name", Text(&RenderOptions::preset)},
         {"--state", true, "a path", Text(&RenderOptions::statePath)},
         {"--set", true, "NAME=VALUE or INDEX=VALUE",
@@ -162,6 +163,12 @@ const std::vector<Option>& Options()
              o.plotPath = v;
              return std::filesystem::path(v).extension() == ".png";
          }},
+        {"--screenshot", true, "a path ending in .png",
+         [](RenderOptions& o, const std::string& v) {
+             o.screenshotPath = v;
+             return std::filesystem::path(v).extension() == ".png";
+         }},
+        {"--large", false, "", Flag(&RenderOptions::largeScreenshot)},
         {"--depth", true, "16, 24 or float", ParseDepth},
         {"--seed", true, "an integer from 0 to 4294967295", ParseSeed},
         {"--info", false, "", Flag(&RenderOptions::info)},
@@ -244,6 +251,14 @@ bool ParseRenderOptions(int argc, char** argv, const std::string& defaultPlugin,
     if (options.info || options.listPresets) {
         return true;
     }
+    if (options.largeScreenshot && options.screenshotPath.empty()) {
+        error = "--large is the size of --screenshot, which is missing";
+        return false;
+    }
+    // A picture of the editor alone needs no audio.
+    if (options.output.empty() && !options.screenshotPath.empty()) {
+        return true;
+    }
     if (options.output.empty()) {
         error = "no OUTPUT file given (see --help)";
         return false;
@@ -270,6 +285,7 @@ long long RenderFrames(const RenderOptions& options)
 const char* RenderUsage()
 {
     return R"(usage: tolvane-render [options] OUTPUT
+       tolvane-render [options] --screenshot FILE.png [--large] [OUTPUT]
        tolvane-render --info | --list-presets [--plugin PLUGIN.so]
 
 Loads a VST 2.4 plug-in as a host does, plays the input through it and writes the result to
@@ -277,6 +293,8 @@ OUTPUT (.wav, .flac, .aif or .aiff, chosen by the extension).
 
 Plug-in and start state (applied in this order):
   --plugin FILE.so      the plug-in to load (default: the Tolvane.so built beside this program)
+  --lv2 URI|BUNDLE      load an LV2 plug-in through lilv instead; --state then also takes an
+                        LV2 state file (.ttl), --set a control's symbol or name and its value
   --preset NAME|INDEX   start from a factory pattern: index 0-15, file name or pattern name
   --state FILE.fxp      start from a program file (chunk or parameter list)
   --set NAME=VALUE      set a parameter, by name or index, to VALUE in 0..1; repeatable
@@ -304,6 +322,9 @@ Host role:
 Output:
   --depth 16|24|float   sample format (default float; 24 for FLAC)
   --plot FILE.png       draw both channels with the step grid of the current pattern
+  --screenshot FILE.png draw the plug-in's editor window (Tolvane's) after the start state is
+                        loaded; OUTPUT may then be left out
+  --large               the screenshot of the large window instead of the small one
   --info                print what a host learns of the plug-in, and its factory patterns
   --list-presets        print the factory patterns: index, file and pattern name
   --quiet               no progress bar and no summary

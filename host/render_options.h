@@ -31,6 +31,7 @@ enum class SampleDepth { Pcm16, Pcm24, Float };
 struct RenderOptions {
     std::string output;
     std::string pluginPath;
+    std::string lv2;                    // an LV2 plug-in URI or bundle folder, in place of pluginPath
     std::string preset;                 // factory pattern: index, file name or program name
     std::string statePath;              // program file to start from
     std::vector<std::string> settings;  // "NAME=VALUE" or "INDEX=VALUE", applied in order
@@ -46,6 +47,8 @@ struct RenderOptions {
     std::optional<double> bars;
     std::string midiPath;
     std::string plotPath;
+    std::string screenshotPath;  // the editor window as a picture, drawn after the start state
+    bool largeScreenshot = false;
     std::optional<SampleDepth> depth;  // default: float, or 24-bit for FLAC
     unsigned seed = 1;                 // noise and random block sizes
     bool info = false;

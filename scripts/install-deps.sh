@@ -4,8 +4,9 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libx11-dev libsndfile1-dev libsamplerate0-dev
-                libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fontconfig)
-test_packages=(xvfb xauth dragonfly-reverb-vst)
+                libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-dejavu-core fontconfig lv2-dev
+                liblilv-dev)
+test_packages=(xvfb xauth xdotool dragonfly-reverb-vst dragonfly-reverb-lv2 lilv-utils sordi binutils)
 
 missing=()
 for package in "${build_packages[@]}" "${test_packages[@]}"; do

@@ -93,6 +93,8 @@ public:
     virtual bool getProductString(char* text);
     virtual int32_t getVendorVersion() { return 0; }
     virtual int32_t canDo(char* text);
+    // Requests of the maker's own hosts; 0 for any the plug-in does not know.
+    virtual intptr_t vendorSpecific(int32_t, intptr_t, void*, float) { return 0; }
     virtual int32_t getPlugCategory() { return kPlugCategEffect; }
     virtual int32_t getVstVersion() { return 2400; }
     virtual bool canParameterBeAutomated(int32_t index);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/editor.h"
 #include "platform/trace.h"
 
 namespace {
@@ -25,12 +26,18 @@ BaseDLL::BaseDLL(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1,
     canProcessReplacing(true);
     setUniqueID(FourCharCode("Tlvn"));
     engine = std::make_unique<Engine>(static_cast<TransportSource&>(*this));
+    // Registers itself as the plug-in's editor and lives until the instance is destroyed.
+    new Editor(this, *engine, *this);
     DoTrace("BaseDLL::BaseDLL() done");
 }
 
 BaseDLL::~BaseDLL()
 {
     DoTrace("BaseDLL::~BaseDLL() start %p", static_cast<void*>(this));
+    // The editor goes before the engine it is bound to.
+    AEffEditor* editor = getEditor();
+    setEditor(nullptr);
+    delete editor;
     engine.reset();
     DoTrace("BaseDLL::~BaseDLL() done %p", static_cast<void*>(this));
 }
@@ -63,6 +70,15 @@ int32_t BaseDLL::canDo(char* text)
         }
     }
     return 0;
+}
+
+intptr_t BaseDLL::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (index != FourCharCode("Tlvn") || value != FourCharCode("Shot") || !ptr) {
+        return 0;
+    }
+    auto* editor = static_cast<Editor*>(getEditor());
+    return editor && editor->WriteScreenshot(static_cast<const char*>(ptr), opt == 1.0f) ? 1 : 0;
 }
 
 void BaseDLL::suspend()

@@ -25,6 +25,9 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     int32_t canDo(char* text) override;
+    // GUI thread: index 'Tlvn', value 'Shot', ptr a PNG path: draws the editor window offscreen
+    // into the file, small, or large when opt is 1; 1 when written. The render host's screenshot.
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // Parameters; host or GUI thread.
     void setParameter(int32_t index, float value) override;

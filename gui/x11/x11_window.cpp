@@ -97,15 +97,48 @@ VstKeyCode keyOf(XKeyEvent& event)
 }
 
 namespace {
-// Set while the window is being made: a parent window id that does not exist is then a failed open
-// instead of an error that ends the host.
-bool creationFailed = false;
+// Xlib has one error handler for the whole process. While our code calls Xlib on the editor's own
+// connection a handler of ours is installed that keeps that connection's errors (a host that
+// destroyed its window before closing the editor makes our requests fail) and passes any other
+// connection's errors on to the handler that was there before; the host's handler is back in place
+// when the call returns. Errors of a connection are only read inside calls on that connection, so
+// none of ours can reach the host's handler.
+class ErrorScope {
+public:
+    explicit ErrorScope(Display* display) : outer(current)
+    {
+        current = this;
+        own = display;
+        previous = XSetErrorHandler(handle);
+    }
+    ~ErrorScope()
+    {
+        XSetErrorHandler(previous);
+        current = outer;
+    }
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
 
-int recordCreationError(Display*, XErrorEvent*)
-{
-    creationFailed = true;
-    return 0;
-}
+    bool failed() const { return errors > 0; }
+
+private:
+    static int handle(Display* display, XErrorEvent* event)
+    {
+        for (ErrorScope* scope = current; scope; scope = scope->outer) {
+            if (scope->own == display) {
+                ++scope->errors;
+                return 0;
+            }
+        }
+        return current && current->previous ? current->previous(display, event) : 0;
+    }
+
+    static inline ErrorScope* current = nullptr;
+    ErrorScope* outer;
+    Display* own = nullptr;
+    XErrorHandler previous = nullptr;
+    int errors = 0;
+};
 }
 
 std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int height)
@@ -124,22 +157,25 @@ std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int he
         return nullptr;
     }
     XSetWindowAttributes attributes{};
-    attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
-    attributes.border_pixel = 0;
-    // No server-side background: the server never clears what the back buffer will cover.
-    attributes.background_pixmap = None;
-    creationFailed = false;
-    XSync(display, False);
-    const auto previousHandler = XSetErrorHandler(recordCreationError);
-    const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, 24, InputOutput, visual.visual,
-                                        CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
-    XSync(display, False);
-    XSetErrorHandler(previousHandler);
-    if (creationFailed) {
-        XFreeColormap(display, attributes.colormap);
-        XCloseDisplay(display);
-        return nullptr;
+    Window window = 0;
+    {
+        // A parent window id that does not exist is then a failed open instead of an error that
+        // ends the host.
+        ErrorScope errors(display);
+        attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual.visual, AllocNone);
+        attributes.border_pixel = 0;
+        // No server-side background: the server never clears what the back buffer will cover.
+        attributes.background_pixmap = None;
+        window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 0, 24, InputOutput, visual.visual,
+                               CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
+        XSync(display, False);
+        if (errors.failed()) {
+            XFreeColormap(display, attributes.colormap);
+            XSync(display, False);
+            XCloseDisplay(display);
+            return nullptr;
+        }
     }
     auto created = std::unique_ptr<X11Window>(new X11Window(display, window, width, height));
     created->colormap = attributes.colormap;
@@ -149,6 +185,7 @@ std::unique_ptr<X11Window> X11Window::create(uintptr_t parent, int width, int he
 X11Window::X11Window(Display* display, unsigned long newWindow, int newWidth, int newHeight)
     : connection(display), window(newWindow), width(newWidth), height(newHeight)
 {
+    ErrorScope errors(connection);
     XSelectInput(connection, window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                      LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask);
@@ -160,20 +197,33 @@ X11Window::X11Window(Display* display, unsigned long newWindow, int newWidth, in
 
 X11Window::~X11Window()
 {
+    ErrorScope errors(connection);
+    setKeyboardFocus(false);
     cairo_surface_destroy(back);
     XFreeGC(connection, static_cast<GC>(gc));
     if (handCursor) {
         XFreeCursor(connection, handCursor);
     }
-    XDestroyWindow(connection, window);
+    // The host may have destroyed its window, and ours with it, before closing the editor: what
+    // the server already destroyed is not destroyed again.
+    XSync(connection, False);
+    XEvent event;
+    while (!destroyed && XCheckTypedWindowEvent(connection, window, DestroyNotify, &event)) {
+        destroyed = event.xdestroywindow.window == window;
+    }
+    if (!destroyed) {
+        XDestroyWindow(connection, window);
+    }
     XFreeColormap(connection, colormap);
+    XSync(connection, False);
     XCloseDisplay(connection);
 }
 
 void X11Window::processEvents(CFrame& frame)
 {
+    ErrorScope errors(connection);
     std::vector<CRect> exposed;
-    while (XPending(connection) > 0) {
+    while (!destroyed && XPending(connection) > 0) {
         XEvent event;
         XNextEvent(connection, &event);
         switch (event.type) {
@@ -181,10 +231,11 @@ void X11Window::processEvents(CFrame& frame)
             exposed.emplace_back(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                  event.xexpose.y + event.xexpose.height);
             break;
+        case DestroyNotify:
+            destroyed = destroyed || event.xdestroywindow.window == window;
+            break;
         case ButtonPress:
             if (const int32_t button = buttonOf(event.xbutton.button)) {
-                // Clicks give the keyboard to the editor, so that text fields can be typed into.
-                XSetInputFocus(connection, window, RevertToParent, CurrentTime);
                 frame.platformMouseDown(CPoint(event.xbutton.x, event.xbutton.y),
                                         CButtonState(button | modifiersOf(event.xbutton.state)));
             }
@@ -224,8 +275,32 @@ void X11Window::processEvents(CFrame& frame)
     }
 }
 
+void X11Window::setKeyboardFocus(bool take)
+{
+    if (take == hasKeyboard || destroyed) {
+        return;
+    }
+    ErrorScope errors(connection);
+    if (take) {
+        int revert = 0;
+        XGetInputFocus(connection, &focusBefore, &revert);
+        XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+    } else if (focusBefore != None && focusBefore != PointerRoot && focusBefore != window) {
+        // Back to the window that had the keyboard; if it is gone meanwhile the error is ours.
+        XSetInputFocus(connection, focusBefore, RevertToParent, CurrentTime);
+    } else {
+        XSetInputFocus(connection, PointerRoot, RevertToNone, CurrentTime);
+    }
+    XFlush(connection);
+    hasKeyboard = take;
+}
+
 void X11Window::present(const std::vector<CRect>& rects)
 {
+    if (destroyed) {
+        return;
+    }
+    ErrorScope errors(connection);
     // The back buffer's 32-bit pixels are the layout of a 24-bit true-colour visual, so its
     // rectangles go to the window as they are.
     cairo_surface_flush(back);
@@ -264,6 +339,7 @@ void X11Window::resize(int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
+    ErrorScope errors(connection);
     XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     cairo_surface_t* resized = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(resized);
@@ -277,6 +353,10 @@ void X11Window::resize(int newWidth, int newHeight)
 
 void X11Window::setCursor(CCursorType cursor)
 {
+    if (destroyed) {
+        return;
+    }
+    ErrorScope errors(connection);
     if (cursor == kCursorHand) {
         if (!handCursor) {
             handCursor = XCreateFontCursor(connection, XC_hand2);

@@ -1,6 +1,7 @@
 // The frame's window on X11: a child of the host's window on a display connection of its own, drawn
 // from a back buffer so that redraws never flicker. Events are read only when the frame asks (on the
-// host's idle), and nothing here waits for the server. GUI thread only.
+// host's idle), and nothing here waits for the server. X errors of the window's own connection are
+// handled here for its whole life. GUI thread only.
 #pragma once
 
 #include "gui/platform_window.h"
@@ -23,6 +24,9 @@ public:
     void present(const std::vector<CRect>& rects) override;
     void resize(int width, int height) override;
     void setCursor(CCursorType cursor) override;
+    void setKeyboardFocus(bool take) override;
+    // The server destroyed the window (with the host's window that held it).
+    bool isDestroyed() const { return destroyed; }
 
     unsigned long windowId() const { return window; }
     Display* display() const { return connection; }
@@ -36,6 +40,9 @@ private:
     unsigned long colormap = 0;
     void* gc = nullptr;
     cairo_surface_t* back = nullptr;
+    unsigned long focusBefore = 0;
     int width;
     int height;
+    bool destroyed = false;
+    bool hasKeyboard = false;
 };

@@ -41,6 +41,21 @@ protected:
     }
 
     // Pixels of colour in a frame rectangle.
+    // Pixels of text drawn in colour on black, anti-aliased edges included: channels where the
+    // colour is dark stay dark, the others are well lit.
+    int countInk(const CRect& area, CColor colour) const
+    {
+        const auto near = [](uint8_t channel, uint8_t wanted) { return wanted == 0 ? channel < 40 : channel > 100; };
+        int n = 0;
+        for (int y = int(area.top); y < int(area.bottom); ++y) {
+            for (int x = int(area.left); x < int(area.right); ++x) {
+                const CColor p = pixel(x, y);
+                n += near(p.red, colour.red) && near(p.green, colour.green) && near(p.blue, colour.blue);
+            }
+        }
+        return n;
+    }
+
     int count(const CRect& area, CColor colour) const
     {
         int n = 0;

@@ -123,17 +123,17 @@ TEST_F(LabelsTest, LinkHighlightsAndShowsTheHandWhileHovered)
     link->setTransparency(true);
     frame->idle();
     const CRect area(10, 10, 200, 30);
-    EXPECT_GT(count(area, kBlueCColor), 5);
-    EXPECT_EQ(count(area, kWhiteCColor), 0);
+    EXPECT_GT(countInk(area, kBlueCColor), 5);
+    EXPECT_EQ(countInk(area, kWhiteCColor), 0);
     input->move(100, 20);
     EXPECT_EQ(input->window().getCursor(), kCursorHand);
-    EXPECT_GT(count(area, kWhiteCColor), 5);
-    EXPECT_EQ(count(area, kBlueCColor), 0);
+    EXPECT_GT(countInk(area, kWhiteCColor), 5);
+    EXPECT_EQ(countInk(area, kBlueCColor), 0);
     input->click(100, 20, kRButton);
     EXPECT_EQ(listener.events, (std::vector<std::string>{"begin 1", "changed 1", "end 1"}));
     input->move(250, 150);
     EXPECT_EQ(input->window().getCursor(), kCursorDefault);
-    EXPECT_EQ(count(area, kWhiteCColor), 0);
+    EXPECT_EQ(countInk(area, kWhiteCColor), 0);
 }
 
 TEST_F(LabelsTest, LinksWithoutTagOrListenerTellNobodyAndEmptyOnesStillWork)

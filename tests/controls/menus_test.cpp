@@ -98,9 +98,9 @@ TEST_F(MenusTest, PopupOpensTheNameFieldOnce)
     EXPECT_EQ(frame->getFocusView(), field);
     input->type("x");
     field->popup();
-    EXPECT_EQ(field->getEditText(), "Pattern 1x");
+    EXPECT_EQ(field->getEditText(), "x");
     input->key(0, VKEY_RETURN);
-    EXPECT_STREQ(field->getText(), "Pattern 1x");
+    EXPECT_STREQ(field->getText(), "x");
     EXPECT_EQ(listener.count("changed 18"), 1);
     EXPECT_EQ(field->getFont(), kNormalFontVerySmall);
 }

@@ -5,13 +5,15 @@
 #include "gui/frame.h"
 #include "gui/offscreen/offscreen_window.h"
 #include "tests/editor/fake_owner.h"
-#include "tests/engine/engine_harness.h"
+#include "vst/base_dll.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,11 @@ double EnvelopeRms(const EnvelopeData& e, double from, double to)
     return std::sqrt(sum / kSteps);
 }
 
+intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
 class EnvelopeRenderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,9 +51,21 @@ protected:
         ASSERT_TRUE(frame->open(nullptr, PlatformType::kOffscreen));
         input.emplace(*frame);
         // One sine note of one beat on the first of two beats, nothing fed back from the input.
-        ExternalStateData_v2& live = engine.State();
-        engine.Shape(2, 1);
-        live.getPattern().Steps[kSound][0] = true;
+        plugin.setSampleRate(44100.0f);
+        ExternalStateData_v2& live = *plugin.GetEngine().GetExternalState();
+        for (PatternData_v2& pattern : live.Patterns) {
+            pattern.Clear();
+        }
+        PatternData_v2& pattern = live.getPattern();
+        pattern.Beats = 2;
+        pattern.StepsPerBeat = 1;
+        pattern.ShuffleAmount = 0.0f;
+        pattern.Steps[kSound][0] = true;
+        plugin.GetEngine().GetInternalState()->GenerateShuffleLookup(pattern);
+        live.Sequencer.HostSync = false;
+        live.Sequencer.BPM = 120.0f;
+        live.DryWet = 1.0f;
+        live.OutLevel = 1.0f;
         live.InLevel = 0.0f;
         live.SelectedSound = kSound;
         SoundData_v2& sound = live.Sounds[kSound];
@@ -86,7 +105,10 @@ protected:
     Note Play()
     {
         const int beat = 22050;  // at 120 BPM
-        std::vector<float> left = engine.Run(2 * beat).left;
+        std::vector<float> silence(2 * beat), left(2 * beat), right(2 * beat);
+        float* inputs[2] = {silence.data(), silence.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        plugin.processReplacing(inputs, outputs, 2 * beat);
         left.resize(beat);
         return Note{left};
     }
@@ -102,8 +124,8 @@ protected:
         return p;
     }
 
-    EngineHarness engine;
-    FakeOwner owner{engine.State()};
+    BaseDLL plugin{&Host};
+    FakeOwner owner{*plugin.GetEngine().GetExternalState()};
     CFrame* frame = nullptr;
     std::optional<OffscreenDriver> input;
     SoundEditPane* pane = nullptr;
@@ -121,7 +143,7 @@ TEST_F(EnvelopeRenderTest, TheNoteFollowsTheDraggedLevelEnvelope)
     input->move((hold.x + target.x) / 2, hold.y + 20, kLButton);
     input->move(target.x, target.y, kLButton);
     input->release(target.x, target.y);
-    const EnvelopeData& level = engine.State().Sounds[kSound].Envelopes[ENV_LEVEL];
+    const EnvelopeData& level = plugin.GetEngine().GetExternalState()->Sounds[kSound].Envelopes[ENV_LEVEL];
     ASSERT_EQ(level.NumPoints, 4);
     EXPECT_NEAR(level.X[2], 0.1f, 0.02f);
     EXPECT_EQ(level.Y[2], 0.0f);

@@ -24,8 +24,19 @@ struct FakeOwner : PaneOwner {
             pane->setParameter(index, value);
         }
     }
-    void BeginGesture(int index) override { events.push_back("begin " + std::to_string(index)); }
-    void EndGesture(int index) override { events.push_back("end " + std::to_string(index)); }
+    // Gestures without a parameter reach no host.
+    void BeginGesture(int index) override
+    {
+        if (index >= 0) {
+            events.push_back("begin " + std::to_string(index));
+        }
+    }
+    void EndGesture(int index) override
+    {
+        if (index >= 0) {
+            events.push_back("end " + std::to_string(index));
+        }
+    }
     void HandleSelectedSoundChanged(int sound) override
     {
         events.push_back("select " + std::to_string(sound));

@@ -1,3 +1,4 @@
+#include "gui/text_edit.h"
 #include "gui/view_container.h"
 #include "gui_fixture.h"
 
@@ -107,10 +108,14 @@ using Lines = std::vector<std::string>;
 TEST_F(DispatchTest, PressGoesToTopMostVisibleViewThatTakesIt)
 {
     add(new Probe("below", CRect(0, 0, 100, 100)));
-    add(new Probe("declines", CRect(0, 0, 100, 100), kMouseEventNotHandled));
+    Probe* declines = add(new Probe("declines", CRect(0, 0, 100, 100), kMouseEventNotHandled));
     Probe* hidden = add(new Probe("hidden", CRect(0, 0, 100, 100)));
     hidden->setVisible(false);
     take();
+    // An opaque view that declines the press hides the views beneath it; a transparent one does not.
+    input->click(10, 20);
+    EXPECT_EQ(takePresses(), (Lines{"declines down 10,20"}));
+    declines->setTransparency(true);
     input->click(10, 20);
     EXPECT_EQ(takePresses(), (Lines{"declines down 10,20", "below down 10,20", "below up 10,20"}));
 
@@ -307,4 +312,41 @@ TEST_F(DispatchTest, AViewThatRemovesItselfOnAPressPassesItOnSafely)
     input->click(10, 10);
     EXPECT_EQ(takePresses(), (Lines{"below down 10,10", "below up 10,10"}));
     EXPECT_EQ(frame->getNbViews(), 1);
+}
+
+TEST_F(DispatchTest, AVisibleOverlayStopsClicksAndKeysForWhatLiesBeneath)
+{
+    add(new Probe("below", CRect(0, 0, 100, 100)));
+    auto* field = add(new CTextEdit(CRect(10, 150, 150, 166), nullptr, 7, "name"));
+    // A full-window container like a message box: a translucent layer and one button on it.
+    auto* overlay = add(new Panel(CRect(0, 0, 200, 200)));
+    overlay->setBackgroundColor(CColor{9, 5, 60, 215});
+    overlay->addView(new Probe("button", CRect(80, 80, 120, 100)));
+    overlay->setVisible(false);
+    frame->setFocusView(field);
+    overlay->setVisible(true);
+    take();
+
+    input->click(10, 20);
+    input->click(90, 90);
+    EXPECT_EQ(takePresses(), (Lines{"panel down", "button down 90,90", "button up 90,90"}));
+    EXPECT_FALSE(frame->platformKeyDown(VstKeyCode{'x', 0, 0}));
+    EXPECT_EQ(field->getEditText().find('x'), std::string::npos);
+
+    overlay->setVisible(false);
+    input->click(10, 20);
+    EXPECT_EQ(takePresses(), (Lines{"below down 10,20", "below up 10,20"}));
+}
+
+TEST_F(DispatchTest, AListOverTheWindowEndsTheHoverOfWhatIsBeneath)
+{
+    add(new Probe("hovered", CRect(0, 0, 100, 100)));
+    input->move(10, 10);
+    take();
+    frame->showOverlay(new Probe("list", CRect(0, 120, 100, 180)));
+    EXPECT_EQ(take(), (Lines{"hovered exited"}));
+    input->move(12, 12);
+    frame->closeOverlay(frame->getOverlay());
+    input->move(14, 14);
+    EXPECT_EQ(take(), (Lines{"list moved 12,12", "list deleted", "hovered entered", "hovered moved 14,14"}));
 }

@@ -2,6 +2,7 @@
 #include "gui/view.h"
 #include "gui_fixture.h"
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -165,10 +166,19 @@ TEST_F(DrawContextTest, SharedFontStyleChangesReachEveryUser)
     CCoord bold = 0;
     paint([&](CDrawContext* context) {
         context->setFont(kNormalFontVeryBig);
-        plain = context->getStringWidth("DRY WET");
+        // Lower case: the face's bold capitals are as wide as its plain ones.
+        plain = context->getStringWidth("dry wet");
         kNormalFontVeryBig->setStyle(kBoldFace);
-        bold = context->getStringWidth("DRY WET");
+        bold = context->getStringWidth("dry wet");
         kNormalFontVeryBig->setStyle(kNormalFace);
     });
     EXPECT_GT(bold, plain);
+}
+
+TEST(FontTest, TextIsDrawnInLiberationSansWhenItIsInstalled)
+{
+    // fonts-liberation is a build dependency; DejaVu Sans stands in only where it is missing.
+    const bool liberation = std::ifstream("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf").good();
+    EXPECT_EQ(toolkitSansFamily(), liberation ? "Liberation Sans" : "DejaVu Sans");
+    EXPECT_EQ(kNormalFontSmall->getName(), toolkitSansFamily());
 }

@@ -148,3 +148,26 @@ TEST_F(OptionMenuTest, ReleaseOfTheOpeningPressDoesNotChoose)
     EXPECT_NE(list(), nullptr);
     EXPECT_TRUE(listener.events.empty());
 }
+
+TEST_F(OptionMenuTest, PressDragAndReleaseChoosesTheEntryUnderThePointer)
+{
+    input->press(20, 15);
+    ASSERT_NE(list(), nullptr);
+    const CPoint gamma = centreOf(3);
+    input->move(gamma.x, gamma.y, kLButton);
+    input->release(gamma.x, gamma.y);
+    EXPECT_EQ(list(), nullptr);
+    EXPECT_EQ(menu->getCurrentIndex(true), 3);
+
+    // A release where the press began leaves the list open for a second click; a drag released
+    // outside the list closes it without a choice.
+    input->click(20, 15);
+    ASSERT_NE(list(), nullptr);
+    input->key(0, VKEY_ESCAPE);
+    input->press(20, 15);
+    input->move(190, 190, kLButton);
+    input->release(190, 190);
+    EXPECT_EQ(list(), nullptr);
+    EXPECT_EQ(menu->getCurrentIndex(true), 3);
+    EXPECT_EQ(listener.count("changed 4"), 1);
+}

@@ -1,6 +1,6 @@
 // The real window under a virtual X server: opened through the binary interface in a window made
 // as a host would make it, drawn, idled, closed and reopened.
-#include "platform/chooser_process.h"
+#include "tests/support/virtual_display.h"
 #include "test_editor.h"
 
 #include <gtest/gtest.h>
@@ -17,51 +17,6 @@
 #include <optional>
 
 namespace {
-// Xvfb on a display it picks itself, ended with the test.
-class VirtualDisplay {
-public:
-    bool start()
-    {
-        if (!ChooserProcess::installed("Xvfb")) {
-            return false;
-        }
-        if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"})) {
-            return false;
-        }
-        for (int i = 0; i < 500 && server.output().find('\n') == std::string::npos; ++i) {
-            if (server.poll()) {
-                return false;
-            }
-            usleep(10000);
-        }
-        const std::string number = server.output().substr(0, server.output().find('\n'));
-        if (number.empty()) {
-            return false;
-        }
-        const char* old = std::getenv("DISPLAY");
-        savedDisplay = old ? old : "";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        // Ended politely so that it removes its lock file; killed only if it does not go.
-        if (server.running()) {
-            kill(server.pid(), SIGTERM);
-            for (int i = 0; i < 200 && !server.poll(); ++i) {
-                usleep(5000);
-            }
-        }
-        if (savedDisplay) {
-            setenv("DISPLAY", savedDisplay->c_str(), 1);
-        }
-    }
-
-private:
-    ChooserProcess server;
-    std::optional<std::string> savedDisplay;
-};
-
 std::vector<Window> childrenOf(Display* display, Window window)
 {
     Window root = 0;
@@ -74,6 +29,43 @@ std::vector<Window> childrenOf(Display* display, Window window)
         XFree(children);
     }
     return list;
+}
+
+void sendClick(Display* display, Window target, int x, int y)
+{
+    XEvent event{};
+    event.xbutton.display = display;
+    event.xbutton.window = target;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    event.xbutton.type = ButtonPress;
+    XSendEvent(display, target, False, ButtonPressMask, &event);
+    event.xbutton.type = ButtonRelease;
+    XSendEvent(display, target, False, ButtonReleaseMask, &event);
+    XSync(display, False);
+}
+
+Window focusOf(Display* display)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+// The test's reads of the editor's window may come before the server has mapped it.
+int ignoreHostError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+int hostErrors = 0;
+int countHostError(Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
 }
 
 unsigned long pixelOf(Display* display, Window window, int x, int y)
@@ -97,6 +89,7 @@ protected:
         }
         host = XOpenDisplay(nullptr);
         ASSERT_NE(host, nullptr);
+        XSetErrorHandler(ignoreHostError);
         parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 400, 300, 0, 0, 0);
         XMapWindow(host, parent);
         XSync(host, False);
@@ -165,18 +158,7 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
 
     // A press and release on the first editor's button, as the server would deliver them.
     const Window target = children[0];
-    XEvent event{};
-    event.xbutton.type = ButtonPress;
-    event.xbutton.display = host;
-    event.xbutton.window = target;
-    event.xbutton.x = 20;
-    event.xbutton.y = 20;
-    event.xbutton.button = Button1;
-    event.xbutton.same_screen = True;
-    XSendEvent(host, target, False, ButtonPressMask, &event);
-    event.xbutton.type = ButtonRelease;
-    XSendEvent(host, target, False, ButtonReleaseMask, &event);
-    XSync(host, False);
+    sendClick(host, target, 20, 20);
     for (int i = 0; i < 100 && hostJournal().size() < 2; ++i) {
         first.call(effEditIdle);
         second.call(effEditIdle);
@@ -185,12 +167,7 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
     EXPECT_EQ(hostJournal(), (std::vector<std::string>{"begin 5", "end 5"}));
 
     // A click on the text field, then keys typed into the window.
-    event.xbutton.type = ButtonPress;
-    event.xbutton.x = 50;
-    event.xbutton.y = 70;
-    XSendEvent(host, target, False, ButtonPressMask, &event);
-    event.xbutton.type = ButtonRelease;
-    XSendEvent(host, target, False, ButtonReleaseMask, &event);
+    sendClick(host, target, 50, 70);
     for (const KeySym symbol : {KeySym(XK_exclam), KeySym(XK_Return)}) {
         XEvent key{};
         key.xkey.type = KeyPress;
@@ -207,8 +184,66 @@ TEST_F(X11SmokeTest, EventsAreReadOnIdleAndSeveralInstancesLiveTogether)
         first.call(effEditIdle);
         usleep(5000);
     }
-    EXPECT_STREQ(editor->field->getText(), "name!");
+    // The field opened with its text selected, so the key replaced it.
+    EXPECT_STREQ(editor->field->getText(), "!");
     EXPECT_FALSE(editor->field->isEditing());
     first.call(effEditClose);
     second.call(effEditClose);
+}
+
+TEST_F(X11SmokeTest, TheKeyboardIsTakenOnlyWhileATextFieldIsOpen)
+{
+    TestEffect effect;
+    XSetInputFocus(host, parent, RevertToParent, CurrentTime);
+    effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
+    XSync(host, False);
+    const Window child = childrenOf(host, parent).at(0);
+    idleUntilDrawn(effect, child);
+    TestEditor* editor = effect.testEditor();
+
+    sendClick(host, child, 20, 20);
+    for (int i = 0; i < 100 && hostJournal().size() < 2; ++i) {
+        effect.call(effEditIdle);
+        usleep(5000);
+    }
+    EXPECT_EQ(focusOf(host), parent) << "a click on a button took the host's keyboard";
+
+    sendClick(host, child, 50, 70);
+    for (int i = 0; i < 100 && !editor->field->isEditing(); ++i) {
+        effect.call(effEditIdle);
+        usleep(5000);
+    }
+    ASSERT_TRUE(editor->field->isEditing());
+    EXPECT_EQ(focusOf(host), child);
+    effect.call(effEditKeyDown, 0, VKEY_RETURN);
+    effect.call(effEditIdle);
+    EXPECT_FALSE(editor->field->isEditing());
+    EXPECT_EQ(focusOf(host), parent);
+    effect.call(effEditClose);
+}
+
+TEST_F(X11SmokeTest, AHostThatDestroysItsWindowFirstLivesOnAndKeepsItsErrorHandler)
+{
+    TestEffect effect;
+    hostErrors = 0;
+    const XErrorHandler before = XSetErrorHandler(countHostError);
+    effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
+    XSync(host, False);
+    idleUntilDrawn(effect, childrenOf(host, parent).at(0));
+    XDestroyWindow(host, parent);
+    XSync(host, False);
+    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0);
+    // Idles, a redraw and the close all meet a window that is gone.
+    effect.testEditor()->getFrame()->setDirty(true);
+    effect.call(effEditIdle);
+    effect.call(effEditClose);
+    EXPECT_EQ(XSetErrorHandler(before), countHostError);
+    EXPECT_EQ(hostErrors, 0);
+
+    // The host's own errors still reach its handler.
+    XSetErrorHandler(countHostError);
+    XMapWindow(host, 0x7ffffff);
+    XSync(host, False);
+    XSetErrorHandler(before);
+    EXPECT_EQ(hostErrors, 1);
 }

@@ -1,6 +1,8 @@
 // Counts every call into the allocation functions made on the audio thread while the loaded
 // module processes: the executable's malloc family and operator new replace the library's for
 // the whole process, the module included. Not in the sanitizer build, whose runtime owns malloc.
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,9 @@
 #include "tests/engine/engine_support.h"
 #include "tests/host/host_engine_support.h"
 #include "tests/midi/midi_events.h"
+#include "host/lv2_event_buffer.h"
+#include "host/lv2_urid_map.h"
+#include "lv2/lv2_face.h"
 
 #ifndef TOLVANE_SANITIZE
 
@@ -203,6 +208,79 @@ TEST(EngineAllocation, ProcessingAllocatesNothing)
 TEST(EngineAllocation, ProcessingAllocatesNothing)
 {
     GTEST_SKIP() << "the sanitizer runtime owns malloc";
+}
+
+#endif
+
+#ifndef TOLVANE_SANITIZE
+
+// The LV2 face's run, through its descriptor: a position and 200 mapped MIDI events in every
+// block's sequence, and control ports that move every block.
+TEST(EngineAllocation, Lv2RunAllocatesNothing)
+{
+    const std::string bundle = std::string(TOLVANE_BINARY_DIR) + "/Tolvane.lv2/";
+    void* module = dlopen((bundle + "Tolvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(module) << dlerror();
+    const auto entry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2_descriptor"));
+    ASSERT_TRUE(entry);
+    const LV2_Descriptor* descriptor = entry(0);
+    Lv2UridMap urids;
+    const LV2_Feature* features[] = {&urids.mapFeature, nullptr};
+    LV2_Handle handle = descriptor->instantiate(descriptor, 44100.0, bundle.c_str(), features);
+    ASSERT_TRUE(handle);
+    Engine& engine = static_cast<Lv2Face*>(handle)->GetEngine();
+    ExternalStateData_v2& state = *engine.GetExternalState();
+    MakeEveryVoiceSound(state);
+    state.Sequencer.HostSync = true;
+    state.MIDIMap.Channel = 0;
+    for (int i : {0, 1, 2, 4}) {
+        state.MIDIMap.GlobalControl[i] = 8;
+    }
+    state.MIDIMap.MarkChanged();
+
+    std::vector<float> controls(kNumParams);
+    for (int i = 0; i < kNumParams; ++i) {
+        controls[static_cast<size_t>(i)] = lv2ports::ToPort(i, engine.getParameter(i));
+        descriptor->connect_port(handle, static_cast<uint32_t>(i), &controls[static_cast<size_t>(i)]);
+    }
+    Block block(512);
+    descriptor->connect_port(handle, lv2ports::kInputLeft, block.left.data());
+    descriptor->connect_port(handle, lv2ports::kInputRight, block.right.data());
+    descriptor->connect_port(handle, lv2ports::kOutputLeft, block.outLeft.data());
+    descriptor->connect_port(handle, lv2ports::kOutputRight, block.outRight.data());
+    Lv2EventBuffer events(urids, 1 << 16);
+    Lv2Position position;
+    position.beatsPerMinute = 128.0f;
+    events.AddPosition(0, position);
+    for (int i = 0; i < 200; ++i) {
+        const uint8_t message[3] = {0xB0, 7, static_cast<uint8_t>(i % 128)};
+        events.AddMidi(i * 2, message, 3);
+    }
+    position.beat = 1.5;
+    events.AddPosition(450, position);  // and a locate inside the block
+    descriptor->connect_port(handle, lv2ports::kEvents, events.Sequence());
+    descriptor->activate(handle);
+    descriptor->run(handle, 512);  // compiles the map
+
+    long calls;
+    int blocks = 0;
+    {
+        CountScope scope;
+        for (; blocks < 2000; ++blocks) {
+            controls[SoundParam(blocks % 4, PAN)] = (blocks % 7) / 7.0f;
+            controls[PATTERN] = static_cast<float>(1 + blocks % 3);
+            descriptor->run(handle, 512);
+        }
+        calls = allocationCalls;
+    }
+    allocationCalls = 0;
+    EXPECT_EQ(calls, 0) << "allocation calls in " << blocks << " blocks";
+    EXPECT_TRUE(state.Sequencer.HostSync);
+    EXPECT_EQ(state.Sequencer.BPM, 128.0f);
+    EXPECT_FLOAT_EQ(state.DryWet, 71 / 127.0f);  // the block's last control change was applied
+    descriptor->deactivate(handle);
+    descriptor->cleanup(handle);
+    dlclose(module);
 }
 
 #endif

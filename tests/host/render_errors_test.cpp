@@ -174,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputFolderMissing", {"@/none/a.wav"}, 5, "cannot write"},
         ErrorCase{"OutputIsAFolder", {"@/folder.wav"}, 5, "it is a folder"},
         ErrorCase{"PlotFolderMissing", {"--plot", "@/none/a.png", "@/a.wav"}, 5, "cannot write"},
-        ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"}),
+        ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"},
+        ErrorCase{"ScreenshotNotPng", {"--screenshot", "@/e.jpg"}, 2, "bad value for --screenshot"},
+        ErrorCase{"LargeWithoutScreenshot", {"--large", "@/a.wav"}, 2, "--large is the size of --screenshot"},
+        ErrorCase{"ScreenshotFolderMissing", {"--screenshot", "@/none/e.png"}, 5, "cannot write"},
+        ErrorCase{"ScreenshotOfAPluginWithoutOne", {"--plugin", kProbe, "--screenshot", "@/e.png"}, 5,
+                  "the plug-in draws no editor picture"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderErrorsStateFile, StateOfAnotherPluginIsRefused)

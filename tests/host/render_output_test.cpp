@@ -93,6 +93,33 @@ TEST(RenderOutput, PictureShowsThePatternRowsOnlyForTolvane)
     EXPECT_GT(probeHeight, 400);
 }
 
+TEST(RenderOutput, ScreenshotsShowTheEditorAtEitherSizeWithoutChangingTheState)
+{
+    const auto size = [](const std::string& path) {
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        const std::pair<int, int> result{cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
+        cairo_surface_destroy(image);
+        return result;
+    };
+    const std::string small = Scratch("small.png");
+    const std::string large = Scratch("large.png");
+    const RunResult alone = RunRender({"--preset", "0", "--screenshot", small});
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    EXPECT_NE(alone.output.find("small.png: the editor window (small)"), std::string::npos) << alone.output;
+    EXPECT_EQ(size(small), (std::pair<int, int>{620, 468}));
+    // With a render: the picture, then the audio, and the saved state keeps the small window.
+    const std::string state = Scratch("after.fxp");
+    ASSERT_EQ(RunRender({"--quiet", "--screenshot", large, "--large", "--seconds", "0.1", "--save-state", state,
+                         Scratch("a.wav")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(size(large), (std::pair<int, int>{780, 588}));
+    const auto bytes = FileBytes(state);
+    // WindowSize sits at 22932 in the state, after the 60-byte program file header.
+    ASSERT_GT(bytes.size(), 60u + 22936u);
+    EXPECT_EQ(bytes[60 + 22932], 0);
+}
+
 TEST(RenderOutput, ReadmeDocumentsEveryOptionOfTheHelp)
 {
     const RunResult help = RunRender({"--help"});

@@ -44,12 +44,13 @@ inline std::string Scratch(const std::string& name)
     return folder + "/" + name;
 }
 
-// Runs the program without a shell; its output goes to a file that is read back.
-inline RunResult RunRender(const std::vector<std::string>& arguments)
+// Runs command without a shell, its first entry looked up in PATH unless it names a path; its
+// output goes to a file that is read back.
+inline RunResult RunCommand(const std::vector<std::string>& command)
 {
     const std::string log = Scratch("render.log");
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-    for (const std::string& argument : arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
@@ -59,7 +60,7 @@ inline RunResult RunRender(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     RunResult run;
     pid_t child = 0;
-    if (posix_spawn(&child, kProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -68,6 +69,13 @@ inline RunResult RunRender(const std::vector<std::string>& arguments)
     std::ifstream file(log);
     run.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return run;
+}
+
+inline RunResult RunRender(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{kProgram};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunCommand(command);
 }
 
 struct Audio {

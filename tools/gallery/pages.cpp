@@ -9,6 +9,7 @@
 #include "controls/menus.h"
 #include "controls/palette.h"
 #include "controls/sliders.h"
+#include "editor/layout.h"
 #include "gui/bitmap.h"
 #include "gui/option_menu.h"
 #include "gui/text_button.h"
@@ -24,25 +25,6 @@ public:
 };
 
 Listener listener;
-
-// Where the window sizes put the controls (the editor's layout, shown here ahead of the editor).
-struct Placement {
-    CRect background;
-    int backgroundId;
-    CRect mix, beats, steps, bpm, hostSync, inLevel, outLevel, shuffleMenu, shuffle, patternMenu, prev, next, pane;
-    CRect strip;  // the leftmost mixer strip (sound index 3)
-    CCoord stripStep;
-    bool large;
-};
-
-const Placement kSmall{{0, 0, 620, 468}, 128, {50, 444, 570, 464}, {442, 5, 495, 21}, {496, 5, 565, 21},
-                       {388, 5, 441, 21}, {317, 5, 387, 21}, {11, 25, 42, 140}, {578, 8, 609, 140},
-                       {58, 140, 100, 150}, {100, 138, 250, 152}, {390, 139, 542, 152}, {368, 139, 389, 152},
-                       {543, 139, 564, 152}, {264, 168, 612, 436}, {6, 167, 66, 437}, 62, false};
-const Placement kLarge{{0, 0, 780, 588}, 129, {50, 564, 730, 584}, {602, 5, 655, 21}, {655, 5, 722, 21},
-                       {548, 5, 601, 21}, {477, 5, 547, 21}, {11, 25, 42, 180}, {738, 8, 769, 180},
-                       {58, 180, 100, 190}, {100, 179, 250, 193}, {550, 179, 702, 192}, {528, 180, 549, 193},
-                       {703, 180, 724, 193}, {328, 211, 772, 556}, {6, 207, 80, 557}, 78, true};
 
 ContextMenu* sharedMenu(CFrame& frame)
 {
@@ -97,7 +79,7 @@ struct AdjusterRow {
     int value;
 };
 
-void soundPane(CFrame& frame, ContextMenu* menu, const Placement& at, int sound)
+void soundPane(CFrame& frame, ContextMenu* menu, const WindowLayout& at, int sound)
 {
     const AdjusterRow rows[] = {
         {{9, 24, 112, 35}, {9, 24, 144, 35}, 0, 100, "vol", nullptr, "%", "%", 60, IA_PLAIN, 80},
@@ -114,9 +96,10 @@ void soundPane(CFrame& frame, ContextMenu* menu, const Placement& at, int sound)
         {{237, 48, 340, 61}, {301, 48, 436, 61}, 0, 99, "comb", nullptr, "%", "%", 40, IA_PLAIN, 10},
         {{237, 68, 340, 81}, {301, 68, 436, 81}, 0, 99, "compression", nullptr, "%", "%", 40, IA_PLAIN, 30},
     };
-    const CPoint origin = at.pane.getTopLeft();
+    const CPoint origin = at.SoundPane.getTopLeft();
+    const bool large = &at == &LayoutFor(1);
     const auto place = [&](const CRect& smallRect, const CRect& largeRect) {
-        return CRect(at.large ? largeRect : smallRect).offset(origin);
+        return CRect(large ? largeRect : smallRect).offset(origin);
     };
     int tag = 9;
     for (const AdjusterRow& row : rows) {
@@ -156,18 +139,16 @@ void soundPane(CFrame& frame, ContextMenu* menu, const Placement& at, int sound)
     frame.addView(invert);
 }
 
-void windowPage(CFrame& frame, const Placement& at)
+void windowPage(CFrame& frame, const WindowLayout& at)
 {
-    auto* background = new CBitmap(CResourceDescription(at.backgroundId));
+    auto* background = new CBitmap(CResourceDescription(at.BackgroundId));
     frame.setBackground(background);
     background->forget();
     ContextMenu* menu = sharedMenu(frame);
 
-    const char* top[5] = {"Presets", "Sound", "Midi Map", "Window Size", "Help"};
-    const CRect topRects[5] = {{0, 0, 49, 12}, {50, 0, 99, 12}, {100, 0, 159, 12}, {160, 0, 219, 12}, {220, 0, 260, 12}};
-    for (int i = 0; i < 5; ++i) {
-        CRect r = topRects[i];
-        auto* item = new MyOptionMenu(r, &listener, 8 + i, top[i], true, 0, nullptr, HELP_GENERAL, 0, false);
+    for (int i = 0; i < kNumTopMenus; ++i) {
+        CRect r = kTopMenus[i].Rect;
+        auto* item = new MyOptionMenu(r, &listener, 8 + i, kTopMenus[i].Title, true, 0, nullptr, HELP_GENERAL, 0, false);
         item->addEntry("Entry");
         frame.addView(item);
     }
@@ -178,37 +159,37 @@ void windowPage(CFrame& frame, const Placement& at)
         control->setValue(static_cast<float>(value));
         frame.addView(control);
     };
-    adjuster(at.beats, 2, 1, 16, " Beats", " Beat", 50, 4);
-    adjuster(at.steps, 1, 1, 8, " Substeps", " Substep", 65, 4);
-    adjuster(at.bpm, 3, 30, 250, " BPM", " BPM", 46, 120);
-    auto* sync = new CheckBox(at.hostSync, &listener, 4, "Host Sync", menu, HELP_TEMPO, false);
+    adjuster(at.BeatsAdjuster, 2, 1, 16, " Beats", " Beat", 50, 4);
+    adjuster(at.StepsAdjuster, 1, 1, 8, " Substeps", " Substep", 65, 4);
+    adjuster(at.BPMAdjuster, 3, 30, 250, " BPM", " BPM", 46, 120);
+    auto* sync = new CheckBox(at.HostSyncBox, &listener, 4, "Host Sync", menu, HELP_TEMPO, false);
     sync->SetColor(ControlBk, ControlBk, kWhiteCColor);
     sync->MySetValue(true);
     frame.addView(sync);
 
-    CRect in = at.inLevel;
-    CRect out = at.outLevel;
+    CRect in = at.InLevelSlider;
+    CRect out = at.OutLevelSlider;
     auto* inSlider = new IOSlider(in, &listener, 5, false, menu);
     auto* outSlider = new IOSlider(out, &listener, 6, true, menu);
     inSlider->setValue(1.f);
     outSlider->setValue(1.4f);
     frame.addView(inSlider);
     frame.addView(outSlider);
-    CRect mixRect = at.mix;
+    CRect mixRect = at.MixControl;
     auto* mix = new MixSlider(mixRect, &listener, 0, frame, menu);
     mix->setValue(0.7f);
     frame.addView(mix);
-    CRect shuffleMenuRect = at.shuffleMenu;
+    CRect shuffleMenuRect = at.ShuffleMenu;
     auto* shuffleMenu = new MyOptionMenu(shuffleMenuRect, &listener, 15, "Shuffle", true, 0, menu, HELP_SHUFFLE, 3, false);
     frame.addView(shuffleMenu);
-    CRect shuffleRect = at.shuffle;
+    CRect shuffleRect = at.ShuffleControl;
     auto* shuffle = new ShuffleSlider(shuffleRect, &listener, 16, frame, menu);
     shuffle->setValue(0.3f);
     frame.addView(shuffle);
-    CRect patternRect = at.patternMenu;
+    CRect patternRect = at.PatternMenu;
     frame.addView(new MyOptionMenu(patternRect, &listener, 17, "1: Basic Rock", true, 0, menu, HELP_PATTERN, 5, false));
-    auto* prev = new SpinButton(at.prev, &listener, 19, true, menu, HELP_PATTERN, 5);
-    auto* next = new SpinButton(at.next, &listener, 20, false, menu, HELP_PATTERN, 5);
+    auto* prev = new SpinButton(at.PrevPatternButton, &listener, 19, true, menu, HELP_PATTERN, 5);
+    auto* next = new SpinButton(at.NextPatternButton, &listener, 20, false, menu, HELP_PATTERN, 5);
     next->Enable(true);
     frame.addView(prev);
     frame.addView(next);
@@ -216,7 +197,7 @@ void windowPage(CFrame& frame, const Placement& at)
     const int selected = 2;
     for (int i = 0; i < 4; ++i) {
         const int sound = 3 - i;
-        mixerStrip(frame, menu, CRect(at.strip).offset(i * at.stripStep, 0), sound, sound == selected);
+        mixerStrip(frame, menu, at.Mixer(sound), sound, sound == selected);
     }
     soundPane(frame, menu, at, selected);
 }
@@ -358,9 +339,9 @@ CRect GalleryPageSize(const std::string& name)
         return PanePageSize(name);
     }
     if (name == "large") {
-        return kLarge.background;
+        return LayoutFor(1).Window;
     }
-    return name == "toolkit" ? CRect(0, 0, 620, 468) : kSmall.background;
+    return name == "toolkit" ? CRect(0, 0, 620, 468) : LayoutFor(0).Window;
 }
 
 void BuildGalleryPage(const std::string& name, CFrame& frame)
@@ -370,6 +351,6 @@ void BuildGalleryPage(const std::string& name, CFrame& frame)
     } else if (name == "toolkit") {
         toolkitPage(frame);
     } else {
-        windowPage(frame, name == "large" ? kLarge : kSmall);
+        windowPage(frame, LayoutFor(name == "large" ? 1 : 0));
     }
 }

@@ -1,0 +1,455 @@
+// What each of the editor's controls does, and how the engine's and the host's changes reach the
+// controls.
+#include "controls/buttons.h"
+#include "controls/int_adjuster.h"
+#include "controls/menus.h"
+#include "controls/sliders.h"
+#include "editor/about_frame.h"
+#include "editor/editor.h"
+#include "editor/message_dialog.h"
+#include "editor/mixer_channel_editor.h"
+#include "editor/sound_edit_pane.h"
+#include "engine/editor_host.h"
+#include "engine/engine.h"
+#include "platform/open_url.h"
+#include "platform/trace.h"
+#include "presets/presets.h"
+#include "state/parameter_layout.h"
+#include "state/relaxed.h"
+
+namespace {
+// The tags of the editor's own controls.
+enum Tag : int {
+    kMix = 0,
+    kSteps = 1,
+    kBeats = 2,
+    kBPM = 3,
+    kHostSync = 4,
+    kInLevel = 5,
+    kOutLevel = 6,
+    kPresets = 8,
+    kSound = 9,
+    kSoundPopup = 10,
+    kMidi = 11,
+    kWindowSize = 12,
+    kHelp = 13,
+    kPresetSound = 14,
+    kShuffleType = 15,
+    kShuffleAmount = 16,
+    kPattern = 17,
+    kPatternName = 18,
+    kPrevPattern = 19,
+    kNextPattern = 20,
+    kContextMenu = 21,
+    kLogo = 22,
+};
+
+// The chosen entry of a menu, separators counted, as the menus' entry numbers are.
+int ChosenEntry(CControl* control)
+{
+    auto* menu = dynamic_cast<COptionMenu*>(control);
+    return menu ? menu->getCurrentIndex(true) : -1;
+}
+}  // namespace
+
+int Editor::GetParameterIndexForControl(int tag)
+{
+    TraceScope scope("GetParameterIndexForControl");
+    switch (tag) {
+    case kMix:
+        return 1;
+    case kSteps:
+    case kBeats:
+    case kShuffleType:
+        return 3;
+    case kInLevel:
+        return 0;
+    case kOutLevel:
+        return 2;
+    case kShuffleAmount:
+        return 4;
+    case kPattern:
+    case kPrevPattern:
+    case kNextPattern:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+void Editor::Automate(int index, float value)
+{
+    host.AutomateParameter(index, value);
+}
+
+void Editor::valueChanged(CControl* control)
+{
+    TraceScope scope("valueChanged");
+    if (!frame || !control) {
+        return;
+    }
+    PatternData_v2& pattern = ExternalState->getPattern();
+    const int tag = control->getTag();
+    const int entry = ChosenEntry(control);
+    bool redraw = true;
+    switch (tag) {
+    case kMix:
+        Automate(1, control->getValue());
+        break;
+    case kSteps:
+        SetRelaxed(pattern.StepsPerBeat, static_cast<int32_t>(control->getValue()));
+        break;
+    case kBeats:
+        SetRelaxed(pattern.Beats, static_cast<int32_t>(control->getValue()));
+        break;
+    case kBPM:
+        SetRelaxed(ExternalState->Sequencer.BPM, control->getValue());
+        break;
+    case kHostSync:
+        SetRelaxed(ExternalState->Sequencer.HostSync, HostSyncBox->MyGetValue());
+        break;
+    case kInLevel:
+        Automate(0, control->getValue() / 2);
+        break;
+    case kOutLevel:
+        Automate(2, control->getValue() / 2);
+        break;
+    case kPresets: {
+        const CPresets* presets = engine.GetPresets();
+        if (presets && entry >= 0 && entry < presets->getNumPresets()) {
+            engine.LoadPresetPatternData(entry);
+        }
+        // The last entry opens the import dialog once the file dialogs exist.
+        break;
+    }
+    case kSound:
+    case kSoundPopup:
+        if (entry == 0) {
+            PopUpAtMouse(PresetSoundPopup);
+        }
+        // Entries 2 and 3 open the sound file dialogs once they exist.
+        redraw = tag == kSound;
+        break;
+    case kMidi:
+        // The map editor (entry 0) and the map file dialogs (2, 3) join here.
+        break;
+    case kWindowSize:
+        if (entry == 0 || entry == 1) {
+            SetRelaxed(ExternalState->WindowSize, entry);
+            ResizeWindow();
+        }
+        redraw = false;
+        break;
+    case kHelp:
+        if (entry == 0) {
+            SpawnHelp(HELP_GENERAL);
+        } else if (entry == 2) {
+            AboutBox->setVisible(true);
+        } else if (entry == 4) {
+            engine.Randomize();
+        }
+        break;
+    case kPresetSound:
+        if (entry >= 0) {
+            engine.LoadPresetSoundData(entry);
+        }
+        redraw = false;
+        break;
+    case kShuffleType:
+        if (entry == 0 || entry == 1) {
+            Automate(3, static_cast<float>(entry));
+        }
+        break;
+    case kShuffleAmount:
+        Automate(4, control->getValue());
+        break;
+    case kPattern:
+        if (entry >= 0 && entry < kNumPatterns) {
+            SetSelectedPattern(static_cast<float>(entry) / static_cast<float>(kNumPatterns - 1));
+        }
+        redraw = false;
+        break;
+    case kPrevPattern:
+    case kNextPattern: {
+        const int current = Relaxed(ExternalState->CurrentPattern);
+        const int next = current + (tag == kNextPattern ? 1 : -1);
+        if (next >= 0 && next < kNumPatterns) {
+            SetSelectedPattern(static_cast<float>(next) / static_cast<float>(kNumPatterns - 1));
+        }
+        redraw = false;
+        break;
+    }
+    case kContextMenu:
+        if (entry == 0) {
+            SpawnHelp(ControlContextMenu->HelpContext);
+        }
+        // "Map MIDI control" opens the map editor on the menu's parameter once it exists.
+        if (entry == ControlContextMenu->SoundItemIndex) {
+            PopUpAtMouse(SoundPopup);
+        }
+        redraw = false;
+        break;
+    case kLogo:
+        AboutBox->setVisible(true);
+        break;
+    default:
+        redraw = false;
+        break;
+    }
+    if (redraw) {
+        control->setDirty(true);
+    }
+}
+
+void Editor::PopUpAtMouse(COptionMenu* menu)
+{
+    CPoint where;
+    frame->getCurrentMouseLocation(where);
+    menu->popup(frame, where);
+}
+
+void Editor::controlBeginEdit(CControl* control)
+{
+    const int parameter = GetParameterIndexForControl(control->getTag());
+    DoTrace("Editor::controlBeginEdit () %d, index = %d", control->getTag(), parameter);
+    if (parameter >= 0) {
+        host.BeginGesture(parameter);
+    }
+}
+
+void Editor::controlEndEdit(CControl* control)
+{
+    const int parameter = GetParameterIndexForControl(control->getTag());
+    DoTrace("Editor::controlEndEdit () %d, index = %d", control->getTag(), parameter);
+    if (parameter >= 0) {
+        host.EndGesture(parameter);
+    }
+}
+
+void Editor::beginEdit(int32_t tag)
+{
+    if (PaneBeginsToSkip > 0) {
+        --PaneBeginsToSkip;
+        return;
+    }
+    const int parameter = GetParameterIndexForControl(tag);
+    if (parameter >= 0) {
+        host.BeginGesture(parameter);
+    }
+}
+
+void Editor::endEdit(int32_t tag)
+{
+    if (PaneEndsToSkip > 0) {
+        --PaneEndsToSkip;
+        return;
+    }
+    const int parameter = GetParameterIndexForControl(tag);
+    if (parameter >= 0) {
+        host.EndGesture(parameter);
+    }
+}
+
+void Editor::setParameter(int index, float value)
+{
+    TraceScope scope("setParameter");
+    if (!frame) {
+        return;
+    }
+    NotifyMIDIAutomate(index);
+    ShowSoundParameter(index, value);
+}
+
+void Editor::ShowSoundParameter(int index, float value)
+{
+    if (!frame || index < kNumGlobalParams || !IsParameter(index)) {
+        return;
+    }
+    for (MixerChannelEditor* strip : Mixers) {
+        strip->setParameter(index, value);
+    }
+    SoundPane->setParameter(index, value);
+}
+
+void Editor::NotifyMIDIAutomate(int paramNum)
+{
+    if (!frame) {
+        return;
+    }
+    const PatternData_v2& pattern = ExternalState->getPattern();
+    switch (paramNum) {
+    case 0:
+        InLevelSlider->setValue(Relaxed(ExternalState->InLevel));
+        InLevelSlider->setDirty(true);
+        break;
+    case 1:
+        MixControl->setValue(Relaxed(ExternalState->DryWet));
+        MixControl->setDirty(true);
+        break;
+    case 2:
+        OutLevelSlider->setValue(Relaxed(ExternalState->OutLevel));
+        OutLevelSlider->setDirty(true);
+        break;
+    case 3:
+        PopulateShuffleMenu();
+        ShuffleMenu->setDirty(true);
+        break;
+    case 4:
+        ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
+        ShuffleControl->setDirty(true);
+        break;
+    case 5:
+        PopulateShuffleMenu();
+        ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
+        ShuffleControl->setDirty(true);
+        PopulatePatternMenu();
+        StepsAdjuster->setValue(static_cast<float>(Relaxed(pattern.StepsPerBeat)));
+        StepsAdjuster->setDirty(true);
+        BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
+        BeatsAdjuster->setDirty(true);
+        SetPatternSpinEnables();
+        break;
+    default:
+        // MIDI moves the sounds' parameters too: their controls show the state's new value.
+        ShowSoundParameter(paramNum, engine.getParameter(paramNum));
+        break;
+    }
+    // The pattern grid redraws here for parameters 3 to 5.
+}
+
+void Editor::AllExternalDataChanged()
+{
+    TraceScope scope("AllExternalDataChanged");
+    if (!frame) {
+        return;
+    }
+    // The pattern grid takes the selected sound here.
+    const int selected = Relaxed(ExternalState->SelectedSound);
+    for (int i = 0; i < kNumSounds; ++i) {
+        Mixers[i]->SetHighlight(i == selected);
+        Mixers[i]->AllValuesChanged();
+    }
+    const PatternData_v2& pattern = ExternalState->getPattern();
+    MixControl->setValue(Relaxed(ExternalState->DryWet));
+    BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
+    StepsAdjuster->setValue(static_cast<float>(Relaxed(pattern.StepsPerBeat)));
+    BPMAdjuster->setValue(Relaxed(ExternalState->Sequencer.BPM));
+    HostSyncBox->MySetValue(Relaxed(ExternalState->Sequencer.HostSync));
+    InLevelSlider->setValue(Relaxed(ExternalState->InLevel));
+    OutLevelSlider->setValue(Relaxed(ExternalState->OutLevel));
+    for (CControl* control : std::initializer_list<CControl*>{MixControl, BeatsAdjuster, StepsAdjuster, BPMAdjuster,
+                                                               HostSyncBox, InLevelSlider, OutLevelSlider}) {
+        control->setDirty(true);
+    }
+    SoundPane->AllValuesChanged();
+    const bool large = Relaxed(ExternalState->WindowSize) == 1;
+    if (large != (Background == LargeBackground)) {
+        ResizeWindow();
+    }
+    PopulateShuffleMenu();
+    DoTrace("Editor::AllExternalDataChanged() ExternalState->getPattern().ShuffleAmount = %f",
+            static_cast<double>(Relaxed(pattern.ShuffleAmount)));
+    ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
+    ShuffleControl->setDirty(true);
+    PopulatePatternMenu();
+    SetPatternSpinEnables();
+}
+
+void Editor::BPMChanged()
+{
+    TraceScope scope("BPMChanged");
+    if (frame) {
+        BPMAdjuster->setValue(Relaxed(ExternalState->Sequencer.BPM));
+        BPMAdjuster->setDirty(true);
+    }
+}
+
+void Editor::HostSyncChanged()
+{
+    TraceScope scope("HostSyncChanged");
+    if (frame) {
+        HostSyncBox->MySetValue(Relaxed(ExternalState->Sequencer.HostSync));
+        HostSyncBox->setDirty(true);
+    }
+}
+
+void Editor::HandleSelectedSoundChanged(int sound)
+{
+    TraceScope scope("HandleSelectedSoundChanged");
+    ChangeSelectedSound(sound);
+}
+
+void Editor::ChangeSelectedSound(int sound)
+{
+    TraceScope scope("ChangeSelectedSound");
+    if (!frame || sound < 0 || sound > 3 || sound == Relaxed(ExternalState->SelectedSound)) {
+        return;
+    }
+    Mixers[Relaxed(ExternalState->SelectedSound)]->SetHighlight(false);
+    SetRelaxed(ExternalState->SelectedSound, sound);
+    Mixers[sound]->SetHighlight(true);
+    // The pattern grid's selected row follows here.
+    SoundPane->AllValuesChanged();
+}
+
+void Editor::HandleSoundNameChanged(int sound)
+{
+    TraceScope scope("HandleSoundNameChanged");
+    if (!frame || sound < 0 || sound >= kNumSounds) {
+        return;
+    }
+    Mixers[sound]->ReadSoundName();
+    SoundPane->ReadSoundName(sound);
+}
+
+void Editor::AutomateParameter(int index, float value)
+{
+    Automate(index, value);
+}
+
+// The panes report every gesture of their controls here, with the control's parameter or -1;
+// the frame then reports the same gesture with the control's tag, which is skipped, since the
+// panes' tags are their own and not the editor's.
+void Editor::BeginGesture(int index)
+{
+    ++PaneBeginsToSkip;
+    if (index >= 0) {
+        host.BeginGesture(index);
+    }
+}
+
+void Editor::EndGesture(int index)
+{
+    ++PaneEndsToSkip;
+    if (index >= 0) {
+        host.EndGesture(index);
+    }
+}
+
+void Editor::BrowseWavForOscillator(int sound, int osc)
+{
+    TraceScope scope("BrowseWavForOscillator");
+    DoTrace("Editor::BrowseWavForOscillator() sound = %d, osc = %d", sound, osc);
+    // The WAV chooser of the file dialogs starts here: once the chosen file has loaded into the
+    // voice's slot (Engine::LoadWav), it calls SoundPane->OscillatorWavLoaded(sound, osc, path).
+    // Until it exists nothing loads, so the oscillator keeps its type.
+}
+
+void Editor::ShowError(const char* text)
+{
+    TraceScope scope("ShowError");
+    if (!text) {
+        return;
+    }
+    if (!frame) {
+        // Kept for the next open: an error the user never sees is lost work.
+        PendingMessage = text;
+        return;
+    }
+    MessageDialog->ShowOkMessage(text, nullptr);
+}
+
+void Editor::PostError(const char* text)
+{
+    DoTrace("Editor::PostError() %s", text ? text : "");
+}

@@ -1,0 +1,152 @@
+// The plug-in's editor object: it lives from the instance's construction to its destruction, and
+// while the host has its window open it owns one frame of controls laid out for the small or the
+// large window. It binds to the engine's records and mailbox, and reaches the host through
+// EditorHost. Every call is on the GUI thread: what the audio and host threads raise reaches it
+// through the engine's mailbox, delivered at the start of each idle.
+#pragma once
+
+#include <string>
+
+#include "controls/context_menu.h"
+#include "editor/pane_owner.h"
+#include "engine/editor_notifications.h"
+#include "gui/aeff_gui_editor.h"
+#include "gui/bitmap.h"
+#include "gui/control.h"
+#include "gui/frame.h"
+
+class AboutFrame;
+class CBaseObject;
+class CheckBox;
+class EditorHost;
+class Engine;
+class IOSlider;
+class IntAdjuster;
+class MessageDialogFrame;
+class MixSlider;
+class MixerChannelEditor;
+class MyOptionMenu;
+class PopupNameEdit;
+class ShuffleSlider;
+class SoundEditPane;
+class SpinButton;
+class HyperlinkButton;
+struct ExternalStateData_v2;
+struct InternalStateData;
+
+class Editor : public AEffGUIEditor, public IControlListener, public EditorNotifications, public PaneOwner {
+public:
+    Editor(AudioEffect* effect, Engine& engine, EditorHost& host);
+    ~Editor() override;
+
+    // The host's window calls.
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+
+    // Draws the window, built as open builds it, into a PNG file offscreen; the stored window
+    // size is kept. False while the window is open or when the file cannot be written.
+    bool WriteScreenshot(const char* path, bool large);
+
+    // Applies the state's WindowSize to the open window; the two sizes' layouts. All three do
+    // nothing while the window is closed.
+    void ResizeWindow();
+    void SetSmallSize();
+    void SetLargeSize();
+
+    // Control dispatch.
+    void valueChanged(CControl* control) override;
+    void controlBeginEdit(CControl* control) override;
+    void controlEndEdit(CControl* control) override;
+    // The frame's gesture brackets, with the tag of any control in the window.
+    void beginEdit(int32_t tag) override;
+    void endEdit(int32_t tag) override;
+    // The automation parameter that a control's gesture brackets, or -1.
+    static int GetParameterIndexForControl(int tag);
+
+    // What the engine tells the editor (delivered at idle); each does nothing while closed,
+    // except that an error to show is kept until the window opens.
+    void setParameter(int index, float value) override;
+    void AllExternalDataChanged() override;
+    void NotifyMIDIAutomate(int paramNum) override;
+    void BPMChanged() override;
+    void HostSyncChanged() override;
+    void ShowError(const char* text) override;
+    void PostError(const char* text) override;
+
+    // What the mixer strips and the sound edit pane ask of the window.
+    void AutomateParameter(int index, float value) override;
+    void BeginGesture(int index) override;
+    void EndGesture(int index) override;
+    void HandleSelectedSoundChanged(int sound) override;
+    void ChangeSelectedSound(int sound);
+    void HandleSoundNameChanged(int sound) override;
+    void BrowseWavForOscillator(int sound, int osc) override;
+
+    // The pattern menus and buttons.
+    void PopulateShuffleMenu();
+    void PopulatePatternMenu();
+    void SetPatternSpinEnables();
+    void SetSelectedPattern(float value);
+
+    // The in-window message box, for the dialogs; null while the window is closed.
+    MessageDialogFrame* GetMessageDialog() const { return MessageDialog; }
+    Engine& GetEngine() const { return engine; }
+
+    // The controls, for the tests and the panes; null while the window is closed.
+    MixerChannelEditor* Mixers[4] = {};  // by sound index
+    SoundEditPane* SoundPane = nullptr;
+    MixSlider* MixControl = nullptr;
+    IntAdjuster* StepsAdjuster = nullptr;
+    IntAdjuster* BeatsAdjuster = nullptr;
+    IntAdjuster* BPMAdjuster = nullptr;
+    CheckBox* HostSyncBox = nullptr;
+    MyOptionMenu* ShuffleMenu = nullptr;
+    ShuffleSlider* ShuffleControl = nullptr;
+    MyOptionMenu* PatternMenu = nullptr;
+    PopupNameEdit* PatternNameEdit = nullptr;
+    SpinButton* PrevPatternButton = nullptr;
+    SpinButton* NextPatternButton = nullptr;
+    IOSlider* InLevelSlider = nullptr;
+    IOSlider* OutLevelSlider = nullptr;
+    MyOptionMenu* PresetsMenu = nullptr;
+    MyOptionMenu* SoundMenu = nullptr;
+    ContextMenu* SoundPopup = nullptr;
+    MyOptionMenu* MidiMenu = nullptr;
+    MyOptionMenu* WindowSizeMenu = nullptr;
+    MyOptionMenu* HelpMenu = nullptr;
+    ContextMenu* PresetSoundPopup = nullptr;
+    ContextMenu* ControlContextMenu = nullptr;
+    AboutFrame* AboutBox = nullptr;
+    HyperlinkButton* LogoButton = nullptr;
+    MessageDialogFrame* MessageDialog = nullptr;
+
+    CBitmap* SmallBackground = nullptr;
+    CBitmap* LargeBackground = nullptr;
+    CBitmap* Background = nullptr;  // one of the two, not owned
+    bool RenamingPattern = false;
+
+private:
+    bool OpenFrame(void* parentWindow, PlatformType platform);
+    // The parts of open: the global controls, the menus, the pattern row, the overlays.
+    void CreateGlobalControls(const CRect& r);
+    void CreateMenus();
+    void CreatePatternControls(const CRect& r);
+    void CreateOverlays();
+    void ApplyLayout(int windowSize);
+    void PopUpAtMouse(COptionMenu* menu);
+    // A sound parameter's new value on its strip and, for the selected sound, on the pane.
+    void ShowSoundParameter(int index, float value);
+    // Sets a parameter through the host, which then tells every control at the next idle.
+    void Automate(int index, float value);
+
+    Engine& engine;
+    EditorHost& host;
+    ExternalStateData_v2* ExternalState;
+    InternalStateData* InternalState;
+    std::string PendingMessage;  // an error shown while the window was closed
+    // Gestures of the panes' controls that the frame is still to report with the control's own
+    // tag, which the editor's tag table does not speak for.
+    int PaneBeginsToSkip = 0;
+    int PaneEndsToSkip = 0;
+};

@@ -1,5 +1,7 @@
 // What each of the editor's controls does, and how the engine's and the host's changes reach the
 // controls.
+#include <algorithm>
+
 #include "controls/buttons.h"
 #include "controls/int_adjuster.h"
 #include "controls/menus.h"
@@ -230,6 +232,7 @@ void Editor::beginEdit(int32_t tag)
 {
     if (PaneBeginsToSkip > 0) {
         --PaneBeginsToSkip;
+        OpenPaneGestureTags.push_back(tag);
         return;
     }
     const int parameter = GetParameterIndexForControl(tag);
@@ -240,8 +243,9 @@ void Editor::beginEdit(int32_t tag)
 
 void Editor::endEdit(int32_t tag)
 {
-    if (PaneEndsToSkip > 0) {
-        --PaneEndsToSkip;
+    if (const auto open = std::find(OpenPaneGestureTags.begin(), OpenPaneGestureTags.end(), tag);
+        open != OpenPaneGestureTags.end()) {
+        OpenPaneGestureTags.erase(open);
         return;
     }
     const int parameter = GetParameterIndexForControl(tag);
@@ -407,9 +411,8 @@ void Editor::AutomateParameter(int index, float value)
     Automate(index, value);
 }
 
-// The panes report every gesture of their controls here, with the control's parameter or -1;
-// the frame then reports the same gesture with the control's tag, which is skipped, since the
-// panes' tags are their own and not the editor's.
+// The panes report every gesture of their controls here, with the control's parameter or -1.
+// The frame's report of the same gesture, with the control's tag, is skipped (beginEdit, endEdit).
 void Editor::BeginGesture(int index)
 {
     ++PaneBeginsToSkip;
@@ -420,7 +423,6 @@ void Editor::BeginGesture(int index)
 
 void Editor::EndGesture(int index)
 {
-    ++PaneEndsToSkip;
     if (index >= 0) {
         host.EndGesture(index);
     }

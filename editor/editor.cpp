@@ -248,7 +248,8 @@ void Editor::close()
         strip = nullptr;
     }
     SoundPane = nullptr;
-    PaneBeginsToSkip = PaneEndsToSkip = 0;
+    PaneBeginsToSkip = 0;
+    OpenPaneGestureTags.clear();
     MixControl = nullptr;
     StepsAdjuster = BeatsAdjuster = BPMAdjuster = nullptr;
     HostSyncBox = nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "controls/context_menu.h"
 #include "editor/pane_owner.h"
@@ -145,8 +146,9 @@ private:
     ExternalStateData_v2* ExternalState;
     InternalStateData* InternalState;
     std::string PendingMessage;  // an error shown while the window was closed
-    // Gestures of the panes' controls that the frame is still to report with the control's own
-    // tag, which the editor's tag table does not speak for.
+    // Gestures of the panes' controls: the frame reports them too, with the control's own tag,
+    // which the editor's tag table does not speak for. A pane's begin comes before the frame's,
+    // and the frame's end before the pane's.
     int PaneBeginsToSkip = 0;
-    int PaneEndsToSkip = 0;
+    std::vector<int32_t> OpenPaneGestureTags;
 };

@@ -4,30 +4,12 @@
 #include "editor/mixer_channel_editor.h"
 #include "editor/pane_owner.h"
 #include "editor/sound_edit_pane.h"
-#include "gui/bitmap.h"
 #include "state/state.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-// Where the window sizes put the strips and the pane.
-struct PanePlacement {
-    CRect window;
-    int backgroundId;
-    CRect firstStrip;  // sound index 3, leftmost
-    CCoord stripStep;
-    CRect pane;
-};
-
-const PanePlacement kSmallPanes{{0, 0, 620, 468}, 128, {6, 167, 66, 437}, 62, {264, 168, 612, 436}};
-const PanePlacement kLargePanes{{0, 0, 780, 588}, 129, {6, 207, 80, 557}, 78, {328, 211, 772, 556}};
-
-const PanePlacement& PlacementOf(const std::string& name)
-{
-    return name == "panes-large" ? kLargePanes : kSmallPanes;
-}
 
 // Keeps the state that the panes edit for as long as the frame lives, and plays the editor's part:
 // parameter changes come straight back to the panes, selections and renames refresh them.
@@ -96,24 +78,8 @@ void FillState(ExternalStateData_v2& state, bool large)
 
 }  // namespace
 
-bool IsPanePage(const std::string& name)
+void AddPanes(CFrame& frame, const WindowLayout& at, bool large, ContextMenu* menu)
 {
-    return name == "panes-small" || name == "panes-large";
-}
-
-CRect PanePageSize(const std::string& name)
-{
-    return PlacementOf(name).window;
-}
-
-void BuildPanePage(const std::string& name, CFrame& frame)
-{
-    const PanePlacement& at = PlacementOf(name);
-    const bool large = &at == &kLargePanes;
-    auto* background = new CBitmap(CResourceDescription(at.backgroundId));
-    frame.setBackground(background);
-    background->forget();
-
     // Added first, so that the frame releases it after every pane.
     auto* page = new PageState;
     frame.addView(page);
@@ -122,20 +88,18 @@ void BuildPanePage(const std::string& name, CFrame& frame)
 
     for (int i = 0; i < kNumSounds; ++i) {
         const int sound = 3 - i;
-        const CRect r = CRect(at.firstStrip).offset(i * at.stripStep, 0);
-        auto* strip = new MixerChannelEditor(r, sound, sound == state->SelectedSound, nullptr, page, state);
+        auto* strip = new MixerChannelEditor(at.Mixer(sound), sound, sound == state->SelectedSound, menu, page, state);
         page->strips.push_back(strip);
         frame.addView(strip);
     }
-    page->pane = new SoundEditPane(at.pane, state, nullptr, page);
+    page->pane = new SoundEditPane(at.SoundPane, state, menu, page);
     large ? page->pane->SetLargeSize() : page->pane->SetSmallSize();
     frame.addView(page->pane);
 
     // A drag in progress: the level envelope's hold point pulled down and to the left.
-    Envelope* level = page->pane->EnvelopeViews[ENV_LEVEL];
     CPoint hold;
-    level->GetControlPointPos(hold, 2);
-    const CPoint origin = at.pane.getTopLeft();
+    page->pane->EnvelopeViews[ENV_LEVEL]->GetControlPointPos(hold, 2);
+    const CPoint origin = at.SoundPane.getTopLeft();
     frame.platformMouseDown(CPoint(hold).offset(origin.x, origin.y), CButtonState(kLButton));
     frame.platformMouseMoved(CPoint(hold).offset(origin.x - 18, origin.y + 30), CButtonState(kLButton));
 }

@@ -1,12 +1,10 @@
-// The gallery's pages of the editor's panes: "panes-small" and "panes-large" show the four mixer
-// strips and the sound edit pane where the window sizes put them, on their backgrounds, with sound
-// index 2 selected and a point of its level envelope being dragged.
+// The editor's panes on a gallery page: the four mixer strips and the sound edit pane where a
+// window size puts them, with sound index 2 selected and a point of its level envelope being
+// dragged, on a state of their own that lives as long as the frame.
 #pragma once
 
+#include "controls/context_menu.h"
+#include "editor/layout.h"
 #include "gui/frame.h"
 
-#include <string>
-
-bool IsPanePage(const std::string& name);
-CRect PanePageSize(const std::string& name);
-void BuildPanePage(const std::string& name, CFrame& frame);
+void AddPanes(CFrame& frame, const WindowLayout& at, bool large, ContextMenu* menu);

@@ -260,8 +260,12 @@ void Editor::setParameter(int index, float value)
     if (!frame) {
         return;
     }
-    NotifyMIDIAutomate(index);
-    ShowSoundParameter(index, value);
+    // The global controls react as to MIDI; a sound's controls take the host's value itself.
+    if (index < kNumGlobalParams) {
+        NotifyMIDIAutomate(index);
+    } else {
+        ShowSoundParameter(index, value);
+    }
 }
 
 void Editor::ShowSoundParameter(int index, float value)

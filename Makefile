@@ -1,12 +1,13 @@
 # Daily commands. Each runs the dependency script first (it does nothing when all is installed).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 VSTDIR ?= $(HOME)/.vst
 LV2DIR ?= $(HOME)/.lv2
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build demo test test-plain test-sanitize bench install clean
+.PHONY: deps build demo test test-plain test-sanitize test-tsan bench install clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,7 +23,7 @@ demo: build
 	@mkdir -p out
 	$(BUILD)/host/tolvane-render --preset 0 --bpm 120 --bars 8 --plot out/demo.png --screenshot out/editor.png out/demo.wav
 
-test: test-plain test-sanitize
+test: test-plain test-sanitize test-tsan
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -33,6 +34,14 @@ $(SANITIZE_BUILD)/CMakeCache.txt: | deps
 test-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The engine's tests under ThreadSanitizer: the threads that render, load and set parameters.
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON -DTOLVANE_BENCH=OFF
+
+test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_engine
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -R '^test_engine$$'
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -47,4 +56,4 @@ install: build
 	@echo "installed into $(LV2DIR)/Tolvane.lv2"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

@@ -18,6 +18,8 @@ DialogOverlay::DialogOverlay(const CRect& size, CBitmap* background) : CViewCont
     addView(Box);
 }
 
+DialogOverlay::~DialogOverlay() = default;
+
 CRect DialogOverlay::CentreBox(const CRect& rect, bool invalidate)
 {
     CRect box = Box->getViewSize();

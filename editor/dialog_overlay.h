@@ -9,6 +9,8 @@ class CTextLabel;
 
 class DialogOverlay : public CViewContainer, public IControlListener {
 public:
+    ~DialogOverlay() override;
+
     // The grey box behind the texts: a label with no text, 0.8 × 0.5 of size, for the overlay's life.
     CTextLabel* Box = nullptr;
 

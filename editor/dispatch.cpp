@@ -455,7 +455,8 @@ void Editor::ShowError(const char* text)
     MessageDialog->ShowOkMessage(text, nullptr);
 }
 
-void Editor::PostError(const char* text)
+void Editor::PostError(const char*)
 {
-    DoTrace("Editor::PostError() %s", text ? text : "");
+    // What the audio thread posts is not for the user: the host sync box already shows the change.
+    TraceScope scope("PostError");
 }

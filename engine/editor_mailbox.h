@@ -2,6 +2,21 @@
 // a value and sets a flag, so any thread may do it, the audio thread included, without locking or
 // allocating. The editor delivers what is pending on the GUI thread at the start of its idle call.
 // A kind raised several times before a delivery arrives once, with its latest value.
+//
+// The editor's life, all on the GUI thread:
+// - Attach, when the editor opens: Engine::AttachWavLocator(editor), then Discard, then read the
+//   state whole (what was raised before is in what it reads).
+// - While attached: the audio and host threads go on raising at any time and never wait for the
+//   editor; only the GUI thread delivers, once at the start of each idle, before the toolkit's
+//   idle, and every notification call arrives inside that delivery. The editor writes single fields
+//   of the state with SetRelaxed and envelope points through EnvelopeData's own calls, reads single
+//   fields with Relaxed, and reads texts and whole records holding Engine::GetLoaderLock(), since a
+//   load on a host thread may replace them at any moment; it replaces state only through the
+//   engine's loaders. A WAV request (WavLocator::BrowseWav) reaches it on the thread that loads,
+//   under the loaders' lock; it must not wait for the GUI thread, which may be waiting for that lock.
+// - Detach, before the editor is destroyed: Engine::AttachWavLocator(nullptr), which waits for a
+//   load in progress, so no request can reach the editor after it returns; then no more delivery.
+//   Notifications raised meanwhile wait in the mailbox and the next attach discards them.
 #pragma once
 
 #include <atomic>

@@ -15,7 +15,10 @@ constexpr float kHighestRate = 1536000.0f;
 
 }  // namespace
 
-Engine::Engine(TransportSource& transport) : HostTransport(transport)
+Engine::Engine(TransportSource& transport)
+    : HostTransport(transport),
+      ChunkImage(std::make_unique<ExternalStateData_v2>(ExternalState)),
+      Incoming(std::make_unique<ExternalStateData_v2>(ExternalState))
 {
     InternalState.SetGuard(&Guard);
     Presets = CreatePresets();
@@ -34,6 +37,10 @@ Engine::~Engine()
 void Engine::suspend()
 {
     TraceScope scope("suspend");
+    // A host may suspend while its audio thread is still in a block: the voices and filters are
+    // reset between blocks.
+    std::lock_guard loader(LoaderLock);
+    StateGuardLock lock(Guard);
     InternalState.Reset();
     BandPassFilter.Reset();
     Compressor.Reset();
@@ -74,9 +81,13 @@ void Engine::Randomize()
 {
     TraceScope scope("Randomize");
     std::lock_guard loader(LoaderLock);
+    // Drawn aside, so that parameters set meanwhile race with no half-drawn record.
+    CopyRelaxed(*Incoming, ExternalState);
+    Incoming->Randomize();
     {
         StateGuardLock lock(Guard);
-        ExternalState.Randomize();
+        CopyRelaxed(ExternalState, *Incoming);
+        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
     }
     Notifications.StateReplaced();
 }

@@ -7,11 +7,14 @@
 // parameters, chunks and names and suspend or resume. The GUI thread runs the editor. Loaders
 // (everything that replaces state from a non-audio thread) are serialised with one another by a
 // lock the audio thread never touches, and copy into the live state only under the state guard.
-// Notifications for the editor go into a mailbox that the editor drains on its idle.
+// Notifications for the editor go into a mailbox that the editor drains on its idle; when the
+// editor attaches and detaches, and what each side may do meanwhile: engine/editor_mailbox.h.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
+#include "engine/block_observer.h"
 #include "engine/editor_mailbox.h"
 #include "engine/filter.h"
 #include "engine/runtime_state.h"
@@ -50,7 +53,8 @@ public:
     void getParameterLabel(int32_t index, char* text);
     void SetPattern(float value);
 
-    // State chunk and sound files; host or GUI thread.
+    // State chunk and sound files; host or GUI thread. getChunk hands out a copy of the state that
+    // stays as it is until the next getChunk.
     int32_t getChunk(void** data, bool isPreset);
     int32_t setChunk(const void* data, int32_t byteSize, bool isPreset);
     bool ReadExternalState(const void* data, int32_t size);
@@ -94,14 +98,24 @@ public:
     // What the editor is told; it drains the mailbox on the GUI thread.
     EditorMailbox& Mailbox() { return Notifications; }
     // GUI thread: the editor that locates missing WAV files, or null. Attach when the editor object
-    // is created, detach before it is destroyed.
-    void AttachWavLocator(WavLocator* locator) { Locator.store(locator, std::memory_order_release); }
+    // is created, detach before it is destroyed (see engine/editor_mailbox.h). Waits for a load in
+    // progress, which may be asking the editor.
+    void AttachWavLocator(WavLocator* locator)
+    {
+        std::lock_guard loader(LoaderLock);
+        Locator.store(locator, std::memory_order_release);
+    }
+    // Tests: the observer of every block that runs, or null; set it while no block runs.
+    void ObserveBlocks(BlockObserver* observer) { Observer.store(observer, std::memory_order_release); }
 
 private:
     // Loads the WAV oscillators of sound s: through the editor, which asks for a missing file, else directly.
     void LoadSoundWavs(int s);
     // Traces the text and leaves it for the editor to show.
     void ShowError(const char* text);
+    // Under the loaders' lock: checks the image and makes it the state, its shuffle lookup built
+    // in the same hold of the guard.
+    void InstallState(ExternalStateData_v2& image);
 
     // Audio thread: the block once the state guard is held, and its block-start steps (process.cpp).
     void process(float** inputs, float** outputs, int32_t frames);
@@ -134,6 +148,9 @@ private:
     CPresets* Presets = nullptr;
     ExternalStateData_v2 ExternalState;
     InternalStateData InternalState;
+    // Under the loaders' lock: the image getChunk hands the host, and the one a loader prepares.
+    std::unique_ptr<ExternalStateData_v2> ChunkImage;
+    std::unique_ptr<ExternalStateData_v2> Incoming;
     BandPass BandPassFilter;
     Compression Compressor;
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
@@ -156,4 +173,5 @@ private:
     std::recursive_mutex LoaderLock;
     EditorMailbox Notifications;
     std::atomic<WavLocator*> Locator{nullptr};
+    std::atomic<BlockObserver*> Observer{nullptr};
 };

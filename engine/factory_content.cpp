@@ -1,11 +1,11 @@
 #include <cstring>
-#include <memory>
 
 #include "engine/engine.h"
 #include "state/legacy_state.h"
 #include "platform/trace.h"
 #include "presets/factory_sounds.h"
 #include "presets/presets.h"
+#include "state/relaxed.h"
 
 void Engine::LoadPresetPatternData(int inPresetIndex)
 {
@@ -15,14 +15,13 @@ void Engine::LoadPresetPatternData(int inPresetIndex)
         SuppressHostSyncError.store(true, std::memory_order_relaxed);
         // The mixer levels are put into the image before it is read, so that no block ever
         // plays the preset's levels in place of the user's.
-        auto image = std::make_unique<ExternalStateData_v2>(ExternalState);
-        std::memcpy(static_cast<void*>(image.get()), Presets->getPresetData(inPresetIndex), kStateSize);
-        image->InLevel = ExternalState.InLevel;
-        image->OutLevel = ExternalState.OutLevel;
-        image->DryWet = ExternalState.DryWet;
-        if (ReadExternalState(image.get(), static_cast<int32_t>(kStateSize))) {
-            LoadCurrentExternalState();
-        }
+        ExternalStateData_v2& image = *Incoming;
+        std::memcpy(static_cast<void*>(&image), Presets->getPresetData(inPresetIndex), kStateSize);
+        image.InLevel = Relaxed(ExternalState.InLevel);
+        image.OutLevel = Relaxed(ExternalState.OutLevel);
+        image.DryWet = Relaxed(ExternalState.DryWet);
+        InstallState(image);
+        LoadCurrentExternalState();
     }
     DoTrace("BaseDLL::LoadPresetPatternData() done");
 }
@@ -31,12 +30,12 @@ void Engine::LoadPresetSoundData(int i)
 {
     DoTrace("BaseDLL::LoadPresetSoundData() start i = %d", i);
     std::lock_guard loader(LoaderLock);
-    const int s = ExternalState.SelectedSound;
+    const int s = Relaxed(ExternalState.SelectedSound);
     if (i >= 0 && i < GetNumPresetSounds() && s >= 0 && s < kNumSounds) {
         const SoundData_v2 sound(GetPresetSoundData(i));
         {
             StateGuardLock lock(Guard);
-            ExternalState.Sounds[s] = sound;
+            CopyRelaxed(ExternalState.Sounds[s], sound);
         }
         Notifications.StateReplaced();
     }

@@ -148,45 +148,46 @@ float Engine::getParameter(int32_t index)
     if (!IsParameter(index)) {
         return 0.0f;
     }
+    // Any thread: MIDI and other threads set the fields meanwhile, each read whole.
     const PatternData_v2& pattern = ExternalState.getPattern();
     switch (index) {
     case 0:
-        return ExternalState.InLevel / 2.0f;
+        return Relaxed(ExternalState.InLevel) / 2.0f;
     case 1:
-        return ExternalState.DryWet;
+        return Relaxed(ExternalState.DryWet);
     case 2:
-        return ExternalState.OutLevel / 2.0f;
+        return Relaxed(ExternalState.OutLevel) / 2.0f;
     case 3:
         return ShuffleTypeParam.load(std::memory_order_relaxed);
     case 4:
-        return pattern.ShuffleAmount;
+        return Relaxed(pattern.ShuffleAmount);
     case 5:
-        return static_cast<float>(ExternalState.CurrentPattern) / 31.0f;
+        return static_cast<float>(Relaxed(ExternalState.CurrentPattern)) / 31.0f;
     }
     const SoundData_v2& sound = SoundOf(ExternalState, index);
     switch (SoundFieldOf(index)) {
     case LEVEL:
-        return static_cast<float>(sound.Level) / 100.0f;
+        return static_cast<float>(Relaxed(sound.Level)) / 100.0f;
     case PAN:
-        return (static_cast<float>(sound.Pan) + 100.0f) / 200.0f;
+        return (static_cast<float>(Relaxed(sound.Pan)) + 100.0f) / 200.0f;
     case PAN_ENV:
-        return static_cast<float>(sound.PanEnvAmount) / 100.0f;
+        return static_cast<float>(Relaxed(sound.PanEnvAmount)) / 100.0f;
     case PITCH:
-        return static_cast<float>(sound.Pitch) / 119.0f;
+        return static_cast<float>(Relaxed(sound.Pitch)) / 119.0f;
     case PITCH_ENV:
-        return static_cast<float>(sound.PitchEnvAmount) / 48.0f;
+        return static_cast<float>(Relaxed(sound.PitchEnvAmount)) / 48.0f;
     case FILTER:
-        return static_cast<float>(sound.Filter) / 100.0f;
+        return static_cast<float>(Relaxed(sound.Filter)) / 100.0f;
     case LENGTH:
-        return static_cast<float>(sound.Length) / 4000.0f;
+        return static_cast<float>(Relaxed(sound.Length)) / 4000.0f;
     case OSCILLATOR:
-        return static_cast<float>(sound.OscLevel) / 100.0f;
+        return static_cast<float>(Relaxed(sound.OscLevel)) / 100.0f;
     case FEEDBACK:
-        return static_cast<float>(sound.FeedBack) / 99.0f;
+        return static_cast<float>(Relaxed(sound.FeedBack)) / 99.0f;
     case COMB:
-        return static_cast<float>(sound.Comb) / 99.0f;
+        return static_cast<float>(Relaxed(sound.Comb)) / 99.0f;
     default:
-        return static_cast<float>(sound.Compress) / 99.0f;
+        return static_cast<float>(Relaxed(sound.Compress)) / 99.0f;
     }
 }
 
@@ -222,58 +223,61 @@ void Engine::getParameterDisplay(int32_t index, char* text)
     const PatternData_v2& pattern = ExternalState.getPattern();
     switch (index) {
     case 0:
-        DecibelText(ExternalState.InLevel, text);
+        DecibelText(Relaxed(ExternalState.InLevel), text);
         return;
     case 1:
-        FloatText(ExternalState.DryWet, text);
+        FloatText(Relaxed(ExternalState.DryWet), text);
         return;
     case 2:
-        DecibelText(ExternalState.OutLevel, text);
+        DecibelText(Relaxed(ExternalState.OutLevel), text);
         return;
     case 3:
-        std::strcpy(text, pattern.ShuffleType == 0 ? "Beats" : "Steps");
+        std::strcpy(text, Relaxed(pattern.ShuffleType) == 0 ? "Beats" : "Steps");
         return;
     case 4:
-        FloatText(pattern.ShuffleAmount, text);
+        FloatText(Relaxed(pattern.ShuffleAmount), text);
         return;
-    case 5:
-        CopyText(text, sizeof pattern.Name, pattern.Name);
+    case 5: {
+        // A text, which loaders replace under their lock.
+        std::lock_guard loader(LoaderLock);
+        CopyText(text, sizeof pattern.Name, ExternalState.getPattern().Name);
         return;
+    }
     }
     const SoundData_v2& sound = SoundOf(ExternalState, index);
     switch (SoundFieldOf(index)) {
     case LEVEL:
-        DecibelText(static_cast<float>(sound.Level) / 100.0f, text);
+        DecibelText(static_cast<float>(Relaxed(sound.Level)) / 100.0f, text);
         break;
     case PAN:
-        FloatText((static_cast<float>(sound.Pan) + 100.0f) / 200.0f, text);
+        FloatText((static_cast<float>(Relaxed(sound.Pan)) + 100.0f) / 200.0f, text);
         break;
     case PAN_ENV:
-        IntegerText(sound.PanEnvAmount, 0, 100, text);
+        IntegerText(Relaxed(sound.PanEnvAmount), 0, 100, text);
         break;
     case PITCH:
-        NoteText(sound.Pitch, text);
+        NoteText(Relaxed(sound.Pitch), text);
         break;
     case PITCH_ENV:
-        IntegerText(sound.PitchEnvAmount, 0, 48, text);
+        IntegerText(Relaxed(sound.PitchEnvAmount), 0, 48, text);
         break;
     case FILTER:
-        IntegerText(sound.Filter, 0, 100, text);
+        IntegerText(Relaxed(sound.Filter), 0, 100, text);
         break;
     case LENGTH:
-        IntegerText(sound.Length, 0, 4000, text);
+        IntegerText(Relaxed(sound.Length), 0, 4000, text);
         break;
     case OSCILLATOR:
-        DecibelText(static_cast<float>(sound.OscLevel) / 100.0f, text);
+        DecibelText(static_cast<float>(Relaxed(sound.OscLevel)) / 100.0f, text);
         break;
     case FEEDBACK:
-        IntegerText(sound.FeedBack, 0, 99, text);
+        IntegerText(Relaxed(sound.FeedBack), 0, 99, text);
         break;
     case COMB:
-        IntegerText(sound.Comb, 0, 99, text);
+        IntegerText(Relaxed(sound.Comb), 0, 99, text);
         break;
     case COMPRESS:
-        IntegerText(sound.Compress, 0, 99, text);
+        IntegerText(Relaxed(sound.Compress), 0, 99, text);
         break;
     }
 }

@@ -11,19 +11,21 @@
 #include "presets/patch_import.h"
 #include "state/legacy_state.h"
 #include "state/state_sanitize.h"
+#include "state/relaxed.h"
 
 int32_t Engine::getChunk(void** data, bool)
 {
     DoTrace("BaseDLL::getChunk() start");
-    // The host copies the image after this returns; the loaders' lock keeps it whole meanwhile
-    // against this thread's own loads, and the host's calls on one instance do not overlap.
+    // The host reads the image after this returns, while blocks and parameter changes go on: it
+    // gets a copy, kept whole until the next getChunk (the host's calls on one instance do not
+    // overlap), and the loaders' lock keeps loads out while it is taken.
     std::lock_guard loader(LoaderLock);
-    DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ExternalState.InLevel);
-    DoTrace("BaseDLL::getChunk() ExternalState.getPattern().ShuffleAmount = %f",
-            ExternalState.getPattern().ShuffleAmount);
-    DoTrace("BaseDLL::getChunk() ExternalState.OutLevel = %f", ExternalState.OutLevel);
-    DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ExternalState.InLevel);
-    *data = &ExternalState;
+    CopyRelaxed(*ChunkImage, ExternalState);
+    DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ChunkImage->InLevel);
+    DoTrace("BaseDLL::getChunk() ExternalState.getPattern().ShuffleAmount = %f", ChunkImage->getPattern().ShuffleAmount);
+    DoTrace("BaseDLL::getChunk() ExternalState.OutLevel = %f", ChunkImage->OutLevel);
+    DoTrace("BaseDLL::getChunk() ExternalState.InLevel = %f", ChunkImage->InLevel);
+    *data = ChunkImage.get();
     DoTrace("BaseDLL::getChunk() done");
     return static_cast<int32_t>(sizeof ExternalState);
 }
@@ -60,28 +62,33 @@ bool Engine::ReadExternalState(const void* data, int32_t size)
     if (!result && static_cast<size_t>(size) == kStateSize) {
         DoTrace("BaseDLL::ReadExternalState() loading from v2");
         // Checked in a copy, so that neither a damaged image nor a half-copied one reaches the engine.
-        auto incoming = std::make_unique<ExternalStateData_v2>(ExternalState);
-        std::memcpy(static_cast<void*>(incoming.get()), data, kStateSize);
-        if (SanitizeState(*incoming)) {
-            DoTrace("BaseDLL::ReadExternalState() out-of-range values brought into range");
-        }
-        StateGuardLock lock(Guard);
-        std::memcpy(static_cast<void*>(&ExternalState), incoming.get(), kStateSize);
-        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
-        ShuffleStale.store(false, std::memory_order_relaxed);
+        std::memcpy(static_cast<void*>(Incoming.get()), data, kStateSize);
+        InstallState(*Incoming);
         result = true;
     }
     return result;
 }
 
+void Engine::InstallState(ExternalStateData_v2& image)
+{
+    if (SanitizeState(image)) {
+        DoTrace("BaseDLL::ReadExternalState() out-of-range values brought into range");
+    }
+    StateGuardLock lock(Guard);
+    CopyRelaxed(ExternalState, image);
+    // Built from the pattern it belongs to before any block can play that pattern. A stale mark
+    // stays: a parameter may have moved the shuffle since, and a rebuild is cheap.
+    InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+}
+
 void Engine::LoadCurrentExternalState()
 {
     std::lock_guard loader(LoaderLock);
-    DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.InLevel = %f", ExternalState.InLevel);
+    DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.InLevel = %f", Relaxed(ExternalState.InLevel));
     DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.getPattern().ShuffleAmount = %f",
-            ExternalState.getPattern().ShuffleAmount);
-    DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.OutLevel = %f", ExternalState.OutLevel);
-    DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.InLevel = %f", ExternalState.InLevel);
+            Relaxed(ExternalState.getPattern().ShuffleAmount));
+    DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.OutLevel = %f", Relaxed(ExternalState.OutLevel));
+    DoTrace("BaseDLL::LoadCurrentExternalState() ExternalState.InLevel = %f", Relaxed(ExternalState.InLevel));
     DoTrace("BaseDLL::LoadCurrentExternalState() setting sound");
     for (int i = 0; i < kNumGlobalParams; ++i) {
         DoTrace("BaseDLL::LoadCurrentExternalState() Param[%d] = %d", i, ExternalState.MIDIMap.GlobalControl[i]);
@@ -93,8 +100,6 @@ void Engine::LoadCurrentExternalState()
     // Raised last, once the state is complete: the audio thread takes it with one exchange.
     std::atomic_ref<bool>(ExternalState.MIDIMap.Changed).store(true, std::memory_order_release);
     Notifications.StateReplaced();
-    DoTrace("BaseDLL::LoadCurrentExternalState() InternalState.MIDIMap.CurrentMidiEvent = %d",
-            InternalState.MIDIMap.CurrentMidiEvent);
     DoTrace("BaseDLL::LoadCurrentExternalState() done");
 }
 
@@ -129,14 +134,15 @@ void Engine::LoadSoundData(const char* path)
         ShowError("Error opening sound parameters");
         return;
     }
-    const int s = ExternalState.SelectedSound;
+    const int s = Relaxed(ExternalState.SelectedSound);
     if (s < 0 || s >= kNumSounds) {
         std::fclose(file);
         return;
     }
-    // Read into a copy first (copied, not constructed, so no sound is numbered): a short file
-    // leaves the selected sound as it was.
-    SoundData_v2 incoming = ExternalState.Sounds[s];
+    // Read into a copy first (the loaders' own record, so no sound is constructed and numbered):
+    // a short file leaves the selected sound as it was.
+    SoundData_v2& incoming = Incoming->Sounds[s];
+    CopyRelaxed(incoming, ExternalState.Sounds[s]);
     const size_t read = std::fread(static_cast<void*>(&incoming), 1, kSoundSize, file);
     std::fclose(file);
     if (read != kSoundSize) {
@@ -146,7 +152,7 @@ void Engine::LoadSoundData(const char* path)
     SanitizeSound(incoming);
     {
         StateGuardLock lock(Guard);
-        std::memcpy(static_cast<void*>(&ExternalState.Sounds[s]), &incoming, kSoundSize);
+        CopyRelaxed(ExternalState.Sounds[s], incoming);
     }
     LoadSoundWavs(s);
     Notifications.StateReplaced();
@@ -156,13 +162,15 @@ void Engine::SaveSoundData(const char* path)
 {
     TraceScope scope("SaveSoundData");
     std::lock_guard loader(LoaderLock);
-    const int s = ExternalState.SelectedSound;
+    const int s = Relaxed(ExternalState.SelectedSound);
     if (s < 0 || s >= kNumSounds) {
         return;
     }
-    const SaveResult saved = SaveFileAtomically(path, [&](FILE* file) {
-        return std::fwrite(&ExternalState.Sounds[s], 1, kSoundSize, file) == kSoundSize;
-    });
+    // Written from a copy: parameters and MIDI go on changing the live record.
+    SoundData_v2& sound = Incoming->Sounds[s];
+    CopyRelaxed(sound, ExternalState.Sounds[s]);
+    const SaveResult saved =
+        SaveFileAtomically(path, [&](FILE* file) { return std::fwrite(&sound, 1, kSoundSize, file) == kSoundSize; });
     if (saved == SaveResult::CannotCreate) {
         ShowError("Error opening sound parameters file for writing");
     } else if (saved == SaveResult::CannotWrite) {
@@ -174,13 +182,14 @@ bool Engine::LoadMidiMap(const char* path)
 {
     std::lock_guard loader(LoaderLock);
     // Read into a copy, so that the audio thread never compiles a half-read map.
-    ExternalMIDIMap_v2 incoming = ExternalState.MIDIMap;
+    ExternalMIDIMap_v2 incoming;
+    CopyRelaxed(incoming, ExternalState.MIDIMap);
     if (!LoadMidiMapFile(incoming, path)) {
         return false;
     }
     {
         StateGuardLock lock(Guard);
-        ExternalState.MIDIMap = incoming;
+        CopyRelaxed(ExternalState.MIDIMap, incoming);
     }
     ExternalState.MIDIMap.MarkChanged();
     return true;
@@ -189,7 +198,9 @@ bool Engine::LoadMidiMap(const char* path)
 bool Engine::SaveMidiMap(const char* path)
 {
     std::lock_guard loader(LoaderLock);
-    return SaveMidiMapFile(ExternalState.MIDIMap, path);
+    ExternalMIDIMap_v2 map;
+    CopyRelaxed(map, ExternalState.MIDIMap);
+    return SaveMidiMapFile(map, path);
 }
 
 const char* Engine::ImportLegacyPatch(const char* path)

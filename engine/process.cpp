@@ -42,6 +42,9 @@ void Engine::processReplacing(float** inputs, float** outputs, int32_t frames)
         return;
     }
     process(inputs, outputs, frames);
+    if (BlockObserver* observer = Observer.load(std::memory_order_acquire)) {
+        observer->BlockEnds(ExternalState);
+    }
     Guard.LeaveAudio();
 }
 
@@ -49,6 +52,9 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
 {
     if (ShuffleStale.exchange(false, std::memory_order_acquire)) {
         InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+    }
+    if (BlockObserver* observer = Observer.load(std::memory_order_acquire)) {
+        observer->BlockStarts(ExternalState);
     }
     const PatternData_v2& blockPattern = ExternalState.getPattern();
     const int length = blockPattern.Length();
@@ -158,7 +164,7 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
         p = ClockAt(i, stepsPerSample, length);
     }
     InternalState.Position = p;
-    InternalState.CurrentStep = current;
+    SetRelaxed(InternalState.CurrentStep, current);  // the editor shows the playing step
     HandBackVoices();
 }
 
@@ -252,12 +258,12 @@ void Engine::SyncToHost(const PatternData_v2& pattern)
     }
     if (std::isfinite(time->position)) {
         // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
-        const double beats = pattern.Beats;
+        const double beats = Relaxed(pattern.Beats);
         double beat = time->position - beats * std::floor(time->position / beats);
         if (!(beat >= 0.0 && beat < beats)) {
             beat = 0.0;
         }
-        InternalState.Position = beat * pattern.StepsPerBeat;
+        InternalState.Position = beat * Relaxed(pattern.StepsPerBeat);
     }
 }
 
@@ -272,6 +278,6 @@ void Engine::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, i
     voice.StopNote();
     voice.TriggerStep = step;
     voice.NoteLength =
-        SaturatedSamples(static_cast<float>(sound.Length) * 0.06f * sampleRate / Relaxed(ExternalState.Sequencer.BPM)) + 1;
+        SaturatedSamples(static_cast<float>(Relaxed(sound.Length)) * 0.06f * sampleRate / Relaxed(ExternalState.Sequencer.BPM)) + 1;
     voice.Remaining = voice.NoteLength;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/dsp_util.h"
+#include "state/relaxed.h"
 
 void InternalEnvelopeData::Reset()
 {
@@ -81,14 +82,16 @@ void InternalStateData::Reset()
 
 void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)
 {
-    const float s = pattern.ShuffleAmount * pattern.ShuffleAmount * 0.5f;
-    const int stepsPerBeat = pattern.StepsPerBeat;
-    const int beats = pattern.Beats;
+    // Host, GUI and MIDI threads set the fields whole while blocks run; each is read once.
+    const float amount = Relaxed(pattern.ShuffleAmount);
+    const float s = amount * amount * 0.5f;
+    const int stepsPerBeat = Relaxed(pattern.StepsPerBeat);
+    const int beats = Relaxed(pattern.Beats);
     // Loaders keep the counts in range; the table must never be written past its end regardless.
     if (stepsPerBeat < 1 || beats < 1 || stepsPerBeat * beats > kMaxSteps) {
         return;
     }
-    if (pattern.ShuffleType == 1) {
+    if (Relaxed(pattern.ShuffleType) == 1) {
         for (int i = 0; i < beats * stepsPerBeat; ++i) {
             ShuffleLookup[i] = static_cast<float>(i) + (i % 2 == 1 ? s : 0.0f);
         }

@@ -15,8 +15,9 @@ constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 
 // The voice stages are inlined into one renderer, built twice on x86-64: processors with AVX2 take
 // the faster copy. Both compute the same samples, since nothing is contracted into fused
-// multiply-adds (see CMakeLists.txt).
-#if defined(__x86_64__)
+// multiply-adds (see CMakeLists.txt). The thread-sanitizer build keeps one copy: the copies'
+// resolver runs before the sanitizer's runtime is up.
+#if defined(__x86_64__) && !defined(TOLVANE_TSAN)
 #define VOICE_RENDERER [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define VOICE_RENDERER [[gnu::flatten]]

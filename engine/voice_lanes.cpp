@@ -1,18 +1,19 @@
 #include "engine/voice_lanes.h"
 
 #include "engine/dsp_util.h"
+#include "state/relaxed.h"
 
+// The editor moves, adds and deletes points while notes play: each is read once, whole, and the
+// count is taken with acquire, after which every point it covers is written.
 void EnvelopeLanes::LoadSegment(int s, const EnvelopeData& envelope)
 {
-    // The editor adds and deletes points while notes play: it publishes the count after the
-    // points it covers, so the count is taken first.
-    const int32_t count = Acquired(envelope.NumPoints);
     const int k = Segment[s];
-    const float x0 = Relaxed(envelope.X[k]);
-    const float x1 = Relaxed(envelope.X[k + 1]);
-    Start[s] = x0;
-    End[s] = x1;
-    Width[s] = MYMAX(0.0001f, x1 - x0);
+    const int count = Acquired(envelope.NumPoints);
+    const float start = Relaxed(envelope.X[k]);
+    const float end = Relaxed(envelope.X[k + 1]);
+    Start[s] = start;
+    End[s] = end;
+    Width[s] = MYMAX(0.0001f, end - start);
     From[s] = Relaxed(envelope.Y[k]);
     To[s] = Relaxed(envelope.Y[k + 1]);
     CanAdvance[s] = k < count - 2 ? -1 : 0;
@@ -42,32 +43,33 @@ float Percent(int32_t value)
 
 }  // namespace
 
+// Host, GUI and MIDI threads set single fields while blocks run: each is read whole.
 void SoundLanes::Load(const ExternalStateData_v2& state)
 {
     using Sound = const SoundData_v2&;
-    Pitch = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Pitch); });
-    PitchDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(2 * sound.PitchEnvAmount); });
-    FineTune = FourSounds(state, [](Sound sound) { return Percent(sound.FineTune); });
-    FeedBack = FourSounds(state, [](Sound sound) { return Percent(sound.FeedBack); });
+    Pitch = FourSounds(state, [](Sound sound) { return static_cast<float>(Relaxed(sound.Pitch)); });
+    PitchDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(2 * Relaxed(sound.PitchEnvAmount)); });
+    FineTune = FourSounds(state, [](Sound sound) { return Percent(Relaxed(sound.FineTune)); });
+    FeedBack = FourSounds(state, [](Sound sound) { return Percent(Relaxed(sound.FeedBack)); });
     FeedBackRest = 1.0f - FeedBack;
-    Comb = FourSounds(state, [](Sound sound) { return Percent(sound.Comb); });
+    Comb = FourSounds(state, [](Sound sound) { return Percent(Relaxed(sound.Comb)); });
     CombRest = 1.0f - Comb;
-    const Lanes level = FourSounds(state, [](Sound sound) { return Percent(sound.OscLevel); });
+    const Lanes level = FourSounds(state, [](Sound sound) { return Percent(Relaxed(sound.OscLevel)); });
     OscAmplitude = level * level * level;
-    InvertOsc2 = FourSoundsWhere(state, [](Sound sound) { return sound.InvertOsc2; });
+    InvertOsc2 = FourSoundsWhere(state, [](Sound sound) { return Relaxed(sound.InvertOsc2); });
     for (int o = 0; o < 2; ++o) {
         for (int type = 0; type <= OSC_WAV; ++type) {
-            OscIs[o][type] = FourSoundsWhere(state, [o, type](Sound sound) { return sound.OscType[o] == type; });
+            OscIs[o][type] = FourSoundsWhere(state, [o, type](Sound sound) { return Relaxed(sound.OscType[o]) == type; });
             AnyOscIs[o][type] = Any(OscIs[o][type]);
         }
     }
     HasWav = OscIs[0][OSC_WAV] | OscIs[1][OSC_WAV];
-    FilterDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Filter) * 0.15f; });
-    CompressExponent = FourSounds(state, [](Sound sound) { return Percent(sound.Compress); });
-    Level = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Level); });
-    Pan = FourSounds(state, [](Sound sound) { return static_cast<float>(sound.Pan + 100); });
-    PanDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(2 * sound.PanEnvAmount); });
-    InLevel = state.InLevel;
+    FilterDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(Relaxed(sound.Filter)) * 0.15f; });
+    CompressExponent = FourSounds(state, [](Sound sound) { return Percent(Relaxed(sound.Compress)); });
+    Level = FourSounds(state, [](Sound sound) { return static_cast<float>(Relaxed(sound.Level)); });
+    Pan = FourSounds(state, [](Sound sound) { return static_cast<float>(Relaxed(sound.Pan) + 100); });
+    PanDepth = FourSounds(state, [](Sound sound) { return static_cast<float>(2 * Relaxed(sound.PanEnvAmount)); });
+    InLevel = Relaxed(state.InLevel);
 }
 
 void VoiceLanes::Load(const ExternalStateData_v2& state, const InternalStateData& internal)

@@ -197,11 +197,15 @@ bool Wav::Load(const char* path, const char** failure)
     }
     ReadFrames(reader, fresh, static_cast<int>(channels), static_cast<int>(bits), frames);
 
-    float* old[2] = {Data[0], Data[1]};
+    // The buffers replaced are taken inside the hold that replaces them, so that each is freed
+    // by the one load that took it out.
+    float* old[2];
     {
         if (guard) {
             guard->Lock();
         }
+        old[0] = Data[0];
+        old[1] = Data[1];
         Data[0] = fresh[0];
         Data[1] = fresh[1];
         NumChannels = static_cast<int32_t>(channels);

@@ -199,6 +199,8 @@ int Render(int argc, char** argv)
         const intptr_t drawn = plugin->Dispatch(effVendorSpecific, FourCharCode("Tlvn"), FourCharCode("Shot"),
                                                 const_cast<char*>(options.screenshotPath.c_str()),
                                                 options.largeScreenshot ? 1.0f : 0.0f);
+        // The plug-in drew with the process's cairo and fontconfig: their font caches go now.
+        WaveformPlot::ReleaseCaches();
         if (drawn != 1) {
             return Fail(kExitOutputUnwritable, plugin->Effect()->uniqueID == FourCharCode("Tlvn")
                                                    ? "cannot write the editor picture " + options.screenshotPath

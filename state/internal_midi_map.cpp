@@ -4,6 +4,7 @@
 
 #include "platform/trace.h"
 #include "state/midi_map.h"
+#include "state/relaxed.h"
 
 InternalMIDIMap::InternalMIDIMap()
 {
@@ -59,13 +60,14 @@ void InternalMIDIMap::KeepForNextBlock()
 
 void ExternalMIDIMap_v2::CompileInternalMap(InternalMIDIMap* map) const
 {
+    // The map editor assigns single controllers while blocks run; each is read whole.
     map->Reset();
     for (int i = 0; i < kNumGlobalParams; ++i) {
-        map->Map(i, GlobalControl[i]);
+        map->Map(i, Relaxed(GlobalControl[i]));
     }
     for (int k = 0; k < kNumSoundRows; ++k) {
         for (int f = 0; f < kNumSoundParams; ++f) {
-            map->Map(SoundParam(k, f), SoundControl[k][f]);
+            map->Map(SoundParam(k, f), Relaxed(SoundControl[k][f]));
         }
     }
 }

@@ -32,7 +32,8 @@ struct ExternalMIDIMap_v2 {
     explicit ExternalMIDIMap_v2(const ExternalMIDIMap_v1& legacy);
 
     // Audio thread (after taking Changed): rebuilds the compiled map in compile order: the six
-    // global parameters, then each sound row's eleven fields.
+    // global parameters, then each sound row's eleven fields. Entries are read whole, so a map
+    // editor assigns them with SetRelaxed (state/relaxed.h) and then calls MarkChanged.
     void CompileInternalMap(InternalMIDIMap* map) const;
 
     // Writer threads, after every entry is stored: asks the audio thread to compile the map at its

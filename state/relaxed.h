@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 template <typename T>
 T Relaxed(const T& field)
@@ -19,19 +21,32 @@ void SetRelaxed(T& field, V value)
     std::atomic_ref<T>(field).store(static_cast<T>(value), std::memory_order_relaxed);
 }
 
-// A count that says how many entries of an array a reader may use: the writer fills the entries
-// first and then publishes the count with a release store; the reader loads it with acquire before
-// it reads the entries.
+// A count published after the entries it covers: the writer stores the entries, then the count
+// with release; a reader that takes the count with acquire sees every entry it covers.
+template <typename T>
+T Acquired(const T& field)
+{
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_acquire);
+}
+
 template <typename T, typename V>
 void SetReleased(T& field, V value)
 {
     std::atomic_ref<T>(field).store(static_cast<T>(value), std::memory_order_release);
 }
 
+// A record copied while other threads may write or read single fields of it (a parameter, a MIDI
+// controller, the tempo the host set): four-byte words through relaxed atomics, so that the copy
+// races with no single-field access and no four-byte field tears. Every multi-byte field of the
+// records is four bytes on a four-byte boundary, so no field spans two words. Any thread but the
+// audio thread; loaders copy into the live state only under the state guard.
+void CopyWordsRelaxed(void* destination, const void* source, size_t bytes);
+
 template <typename T>
-T Acquired(const T& field)
+void CopyRelaxed(T& destination, const T& source)
 {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_acquire);
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) >= 4 && sizeof(T) % 4 == 0);
+    CopyWordsRelaxed(&destination, &source, sizeof(T));
 }
 
 // Text into a fixed array, cut to fit, one character at a time: a reader on another thread sees

@@ -40,20 +40,53 @@ EnvelopeData::EnvelopeData()
 
 void EnvelopeData::Set(std::initializer_list<float> points)
 {
-    NumPoints = static_cast<int32_t>(points.size() / 2);
+    const int count = static_cast<int>(points.size() / 2);
     const float* value = points.begin();
-    for (int i = 0; i < NumPoints; ++i) {
-        X[i] = *value++;
-        Y[i] = *value++;
+    for (int i = 0; i < count; ++i) {
+        MovePoint(i, value[0], value[1]);
+        value += 2;
     }
+    SetReleased(NumPoints, count);
 }
 
 void EnvelopeData::Randomize()
 {
-    NumPoints = R(3) + 3;
-    for (int i = 0; i < NumPoints; ++i) {
-        X[i] = static_cast<float>(i) / static_cast<float>(NumPoints - 1);
-        Y[i] = static_cast<float>(R(1000)) / 1000.0f;
+    const int count = R(3) + 3;
+    for (int i = 0; i < count; ++i) {
+        MovePoint(i, static_cast<float>(i) / static_cast<float>(count - 1), static_cast<float>(R(1000)) / 1000.0f);
+    }
+    SetReleased(NumPoints, count);
+}
+
+bool EnvelopeData::AddPoint()
+{
+    const int count = Relaxed(NumPoints);
+    if (count < 1 || count >= kMaxEnvelopePoints) {
+        return false;
+    }
+    MovePoint(count, Relaxed(X[count - 1]), Relaxed(Y[count - 1]));
+    SetReleased(NumPoints, count + 1);
+    return true;
+}
+
+bool EnvelopeData::DeletePoint(int i)
+{
+    const int count = Relaxed(NumPoints);
+    if (i < 0 || i >= count || count > kMaxEnvelopePoints) {
+        return false;
+    }
+    for (int k = i; k + 1 < count; ++k) {
+        MovePoint(k, Relaxed(X[k + 1]), Relaxed(Y[k + 1]));
+    }
+    SetReleased(NumPoints, count - 1);
+    return true;
+}
+
+void EnvelopeData::MovePoint(int i, float x, float y)
+{
+    if (i >= 0 && i < kMaxEnvelopePoints) {
+        SetRelaxed(X[i], x);
+        SetRelaxed(Y[i], y);
     }
 }
 

@@ -1,6 +1,7 @@
 // The persistent state: fixed little-endian records whose memory images are the file formats
-// (state chunk 100000 bytes, sound file 1256 bytes). Written by host and GUI threads as plain
-// values and read by the audio thread sample by sample.
+// (state chunk 100000 bytes, sound file 1256 bytes). Host, GUI and MIDI set single fields while
+// the audio thread reads them sample by sample: both sides go through state/relaxed.h. Whole
+// records are replaced only by the engine's loaders.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,15 @@ struct EnvelopeData {
     EnvelopeData();
     void Set(std::initializer_list<float> points);  // x0, y0, x1, y1, ...
     void Randomize();
+
+    // The editor's changes to the live record, which the audio thread reads meanwhile without a
+    // lock: points are written before the count grows and moved before it shrinks, so the count
+    // never covers a point not yet written. GUI thread.
+    // Copies the last point into the next slot and counts it; false with 16 points.
+    bool AddPoint();
+    // Removes point i, the later points moving down one place; false for an index out of range.
+    bool DeletePoint(int i);
+    void MovePoint(int i, float x, float y);
 };
 
 struct SequencerData {
@@ -53,7 +63,8 @@ struct PatternData_v2 {
 
     PatternData_v2();
     explicit PatternData_v2(const ExternalStateData_v1& legacy);  // its pattern, named after its program
-    int Length() const { return StepsPerBeat * Beats; }
+    // Any thread: the editor changes the shape while blocks run.
+    int Length() const { return Relaxed(StepsPerBeat) * Relaxed(Beats); }
     void Clear();
     void Randomize();
 };

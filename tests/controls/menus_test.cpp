@@ -104,3 +104,22 @@ TEST_F(MenusTest, PopupOpensTheNameFieldOnce)
     EXPECT_EQ(listener.count("changed 18"), 1);
     EXPECT_EQ(field->getFont(), kNormalFontVerySmall);
 }
+
+TEST_F(MenusTest, TheTitleLosesItsHoverFrameWhenTheListOpensAndStaysPlainAfterItCloses)
+{
+    CRect rect(10, 10, 60, 22);
+    auto* top = add(new MyOptionMenu(rect, &listener, 12, "Window Size", true, 0, nullptr, HELP_GENERAL, 0, false));
+    top->addEntry("Small <-");
+    top->addEntry("Large");
+    input->move(20, 15);
+    EXPECT_TRUE(top->MouseOver);
+    input->click(20, 15);
+    ASSERT_NE(frame->getOverlay(), nullptr);
+    EXPECT_FALSE(top->MouseOver);
+    const CRect large = dynamic_cast<MenuPopup*>(frame->getOverlay())->entryRect(1);
+    input->click(large.left + 5, large.top + 5);
+    EXPECT_EQ(frame->getOverlay(), nullptr);
+    EXPECT_FALSE(top->MouseOver);
+    // The title's frame is drawn in the face colour again, not the hover colour.
+    EXPECT_EQ(pixel(10, 10), ControlBk);
+}

@@ -113,6 +113,15 @@ TEST_F(EditorX11Test, AMenuIsChosenAndANameTypedByRealInput)
     Lines lines = heard();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "size 780x588"), lines.end());
 
+    // Back to "Small" by pressing on the title, dragging down to the entry and releasing there.
+    const std::string window = std::to_string(parent);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(int(title.left) + 10), "6", "mousedown", "1"}));
+    ASSERT_TRUE(idleUntil([&] { return editor().getFrame()->getOverlay() != nullptr; }));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(int(title.left) + 20),
+                         std::to_string(int(title.bottom) + 3 + 7), "mouseup", "1"}));
+    ASSERT_TRUE(idleUntil([&] { return state().WindowSize == 0; }));
+    EXPECT_EQ(editor().getFrame()->getSize(), LayoutFor(0).Window);
+
     // The pattern name field opened for typing takes the keyboard; keys typed replace its text.
     PopupNameEdit* field = editor().PatternNameEdit;
     field->setText("Groove");

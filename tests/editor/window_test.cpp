@@ -177,6 +177,13 @@ TEST_F(EditorTest, AnErrorWhileClosedIsShownWhenTheWindowOpens)
     EXPECT_TRUE(editor().MessageDialog->OkButton->isVisible());
     clickOn(editor().MessageDialog->OkButton);
     EXPECT_FALSE(editor().MessageDialog->isVisible());
+
+    // One the engine raised while the window was closed waits in its mailbox until the next idle.
+    close();
+    plugin->GetEngine().Mailbox().ErrorShown("The sound file is damaged.");
+    open();
+    ASSERT_TRUE(editor().MessageDialog->isVisible());
+    EXPECT_STREQ(editor().MessageDialog->Message->getText(), "The sound file is damaged.");
 }
 
 TEST_F(EditorTest, ManyOpenAndCloseCyclesLeaveTheEditorWhole)

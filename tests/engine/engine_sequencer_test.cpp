@@ -9,6 +9,7 @@
 
 #include "tests/engine/engine_harness.h"
 #include "tests/engine/engine_support.h"
+#include "tests/midi/midi_events.h"
 
 namespace {
 
@@ -256,6 +257,46 @@ TEST(Sequencer, ABlockDuringAStateReplacementPlaysTheDryBlend)
 
     engine.Run(64);
     EXPECT_EQ(engine.Voices().Sounds[0].Remaining, remaining - 64);
+}
+
+// The control changes of blocks that could not run are applied at the first frame of the next
+// block that runs, in the order they were queued, whatever frames they were sent for.
+TEST(Sequencer, BlocksDuringAStateReplacementHandTheirEventsToTheNextBlock)
+{
+    EngineHarness engine;
+    ExternalStateData_v2& state = engine.State();
+    MakeEveryVoiceSound(state);
+    state.MIDIMap.Channel = 0;
+    state.MIDIMap.GlobalControl[DRY_WET] = 8;  // control change 7
+    state.MIDIMap.GlobalControl[OUT_LEVEL] = 9;  // control change 8
+    state.MIDIMap.MarkChanged();
+    engine.Run(100);  // compiles the map; every voice sounds from here on
+    const std::vector<float> in(64, 0.4f);
+    MidiBlock first, second, none;
+    first.Add(10, 0xB0, 7, 127);
+    second.Add(5, 0xB0, 8, 64);
+    second.Add(20, 0xB0, 7, 0);
+
+    StateGuard& guard = engine.plugin->GetEngine().GetStateGuard();
+    guard.Lock();
+    for (MidiBlock* block : {&first, &second}) {
+        engine.plugin->processEvents(block->Events());
+        const EngineHarness::Output out = engine.Run(64, 64, in, in);
+        EXPECT_EQ(out.left, std::vector<float>(64, 0.4f * 0.5f)) << "the dry blend at the DryWet in force";
+        EXPECT_EQ(state.DryWet, 0.5f);
+    }
+    guard.Unlock();
+
+    engine.plugin->processEvents(none.Events());
+    const EngineHarness::Output out = engine.Run(64, 64, in, in);
+    // Dry/wet 1 and then 0, both at frame 0: from the block's first frame only the input sounds.
+    EXPECT_EQ(out.left, in);
+    EXPECT_EQ(out.right, in);
+    EXPECT_EQ(state.DryWet, 0.0f);
+    EXPECT_EQ(state.OutLevel, 2.0f * 64.0f / 127.0f);
+    engine.plugin->processEvents(none.Events());
+    engine.Run(64);
+    EXPECT_EQ(engine.Voices().MIDIMap.NumEvents, 0) << "applied once";
 }
 
 TEST(Sequencer, TheFirstBlockResumesAnInstanceTheHostNeverResumed)

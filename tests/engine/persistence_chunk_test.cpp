@@ -12,8 +12,11 @@ Bytes ChunkOf(BaseDLL& plugin)
 {
     void* data = nullptr;
     const int32_t size = plugin.getChunk(&data, false);
-    EXPECT_EQ(data, plugin.GetEngine().GetExternalState());
-    return BytesOf(data, static_cast<size_t>(size));
+    // A copy of the state, which blocks and parameter changes cannot touch while the host reads it.
+    EXPECT_NE(data, plugin.GetEngine().GetExternalState());
+    const Bytes image = BytesOf(data, static_cast<size_t>(size));
+    EXPECT_EQ(image, BytesOf(plugin.GetEngine().GetExternalState(), sizeof(ExternalStateData_v2)));
+    return image;
 }
 
 TEST_F(ChunkTest, RoundTripReproducesTheStateAndAsksForOneMapCompile)

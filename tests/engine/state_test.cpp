@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 
@@ -187,4 +188,31 @@ TEST(State, PatternRandomizeDrawsInTheListedOrder)
     EXPECT_EQ(first.ShuffleType, byStep ? 1 : 0);
     EXPECT_FLOAT_EQ(first.ShuffleAmount, a * b * 0.01f);
     EXPECT_EQ(first.Steps[0][0], std::rand() % 4 == 0);
+}
+
+// The editor's point edits: an added point starts as a copy of the last, a deleted one closes up
+// behind it, and nothing is written past the arrays or counted beyond them.
+TEST(State, EnvelopePointsAreAddedAsCopiesOfTheLastAndDeletedInPlace)
+{
+    EnvelopeData envelope;
+    envelope.Set({0.0f, 0.1f, 0.4f, 0.9f, 1.0f, 0.3f});
+    ASSERT_TRUE(envelope.AddPoint());
+    EXPECT_EQ(envelope.NumPoints, 4);
+    EXPECT_EQ(envelope.X[3], 1.0f);
+    EXPECT_EQ(envelope.Y[3], 0.3f);
+    envelope.MovePoint(2, 0.7f, 0.5f);
+
+    ASSERT_TRUE(envelope.DeletePoint(1));
+    EXPECT_EQ(envelope.NumPoints, 3);
+    EXPECT_EQ(std::vector<float>(envelope.X, envelope.X + 3), (std::vector<float>{0.0f, 0.7f, 1.0f}));
+    EXPECT_EQ(std::vector<float>(envelope.Y, envelope.Y + 3), (std::vector<float>{0.1f, 0.5f, 0.3f}));
+    EXPECT_FALSE(envelope.DeletePoint(3));
+    EXPECT_FALSE(envelope.DeletePoint(-1));
+
+    while (envelope.NumPoints < kMaxEnvelopePoints) {
+        ASSERT_TRUE(envelope.AddPoint());
+    }
+    EXPECT_FALSE(envelope.AddPoint());
+    EXPECT_EQ(envelope.NumPoints, kMaxEnvelopePoints);
+    envelope.MovePoint(kMaxEnvelopePoints, 0.5f, 0.5f);  // outside the arrays: nothing happens
 }

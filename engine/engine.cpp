@@ -42,6 +42,7 @@ void Engine::suspend()
     std::lock_guard loader(LoaderLock);
     StateGuardLock lock(Guard);
     InternalState.Reset();
+    Clock = StepClock{};
     BandPassFilter.Reset();
     Compressor.Reset();
     Resumed.store(false, std::memory_order_relaxed);

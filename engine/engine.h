@@ -19,6 +19,7 @@
 #include "engine/filter.h"
 #include "engine/runtime_state.h"
 #include "engine/state_guard.h"
+#include "engine/step_clock.h"
 #include "engine/transport.h"
 #include "engine/voice_lanes.h"
 #include "state/internal_midi_map.h"
@@ -120,12 +121,18 @@ private:
     // Audio thread: the block once the state guard is held, and its block-start steps (process.cpp).
     void process(float** inputs, float** outputs, int32_t frames);
     void TakeMIDIMapChanges();
-    void SyncToHost(const PatternData_v2& pattern);
+    // The host's tempo and transport for the block; true while the transport stands, when the
+    // block plays no step. current is the step most recently entered, re-seated on a jump.
+    bool SyncToHost(int& current);
     void TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step);
-    // The step clock: whether the sample at position p enters the step after current, and the
-    // position at the start of sample i of the block.
+    // The step clock: a new stretch when the pattern or tempo in force at sample i differs from
+    // the clock's; whether the sample at position p enters the step after current; and the value
+    // of current that places the clock at p, entering p's step at this sample only when p lies at
+    // its start.
+    void FollowPatternAndTempo(int32_t i, int& current);
     bool StepEntered(int current, double p, int length) const;
-    double ClockAt(int32_t i, double stepsPerSample, int length) const;
+    int StepHolding(double p, int length) const;
+    int SeatClock(double p, int length) const;
     // The voice records and the voices of the block: taken once a block needs a voice, handed back
     // at its end; triggering and ending a note go through the records.
     void TakeVoices();
@@ -153,6 +160,10 @@ private:
     std::unique_ptr<ExternalStateData_v2> Incoming;
     BandPass BandPassFilter;
     Compression Compressor;
+    StepClock Clock;
+    // Whether the host sets the playing flag: learnt from what it sends, kept over a suspend.
+    enum class PlayingFlag { Unknown, Reported, Omitted };
+    PlayingFlag HostPlayingFlag = PlayingFlag::Unknown;
     VoiceLanes Voices;  // the voices as the current block renders them, when VoicesTaken
     bool VoicesTaken = false;
     RunSample Run[kMaxRun];

@@ -50,14 +50,9 @@ void Engine::processReplacing(float** inputs, float** outputs, int32_t frames)
 
 void Engine::process(float** inputs, float** outputs, int32_t frames)
 {
-    if (ShuffleStale.exchange(false, std::memory_order_acquire)) {
-        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
-    }
     if (BlockObserver* observer = Observer.load(std::memory_order_acquire)) {
         observer->BlockStarts(ExternalState);
     }
-    const PatternData_v2& blockPattern = ExternalState.getPattern();
-    const int length = blockPattern.Length();
     bool anySolo = false;
     for (const SoundData_v2& sound : ExternalState.Sounds) {
         anySolo = anySolo || Relaxed(sound.Solo);
@@ -67,22 +62,21 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
     DeclickSpan = 0.01f * sampleRate;
     InverseDeclickSpan = 1.0f / DeclickSpan;
     TakeMIDIMapChanges();
+    int current = InternalState.CurrentStep;  // only this callback writes it
+    bool standing = false;
     if (Relaxed(ExternalState.Sequencer.HostSync)) {
-        SyncToHost(blockPattern);
+        standing = SyncToHost(current);
+    } else {
+        Clock.heardHost = false;
+        Clock.standing = false;
+        FollowPatternAndTempo(0, current);
     }
 
-    const double minuteSamples = 60.0 * sampleRate;
-    // The clock's speed in steps per sample, recomputed only when the tempo or the beat changes.
-    float speedBPM = 0.0f;
-    int speedStepsPerBeat = 0;
-    double stepsPerSample = 0.0;
     // Voices that may sound: those sounding now and those a step starts; the rest are skipped.
     bool anySounding = false;
     for (const InternalSoundData& voice : InternalState.Sounds) {
         anySounding = anySounding || voice.Remaining > 0;
     }
-    double p = InternalState.Position;
-    int current = InternalState.CurrentStep;  // only this callback writes it
     const InternalMIDIMap& midi = InternalState.MIDIMap;
     // The blend, taken once: within a block only MIDI changes it.
     float dryWet = Relaxed(ExternalState.DryWet);
@@ -101,23 +95,20 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
                 wet = dryWet * Relaxed(ExternalState.OutLevel);
             }
         }
-        const PatternData_v2& pattern = ExternalState.getPattern();
-        // Measured from the block start, in double precision, so the tempo is the same at any block size.
-        const float bpm = Relaxed(ExternalState.Sequencer.BPM);
-        const int stepsPerBeat = Relaxed(pattern.StepsPerBeat);
-        if (bpm != speedBPM || stepsPerBeat != speedStepsPerBeat) {
-            speedBPM = bpm;
-            speedStepsPerBeat = stepsPerBeat;
-            stepsPerSample = static_cast<double>(speedBPM) * speedStepsPerBeat / minuteSamples;
+        FollowPatternAndTempo(i, current);
+        const PatternData_v2& pattern = *Clock.pattern;
+        const int length = Clock.length;
+        if (Clock.RawAt(i) >= length) {
+            Clock.Anchor(i, Clock.At(i));  // a new cycle of the pattern
         }
-        const bool entered = StepEntered(current, p, length);
+        const bool entered = StepEntered(current, Clock.RawAt(i), length);
         const int step = entered ? (current + 1 >= length ? 0 : current + 1) : current;
+        const bool plays = entered && !standing;
 
-        int32_t count = 1;
         LaneMask sounding{};
-        if (entered || anySounding) {
+        if (plays || anySounding) {
             TakeVoices();
-            if (entered) {
+            if (plays) {
                 for (int s = 0; s < kNumSounds; ++s) {
                     const SoundData_v2& sound = ExternalState.Sounds[s];
                     if (Relaxed(pattern.Steps[s][step]) && !Relaxed(sound.Mute) && (Relaxed(sound.Solo) || !anySolo)) {
@@ -128,25 +119,28 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
             sounding = Voices.Remaining > 0;
             anySounding = Any(sounding);
         }
+        // A run of samples in which only the voices change: until a note ends, a step is entered,
+        // the pattern wraps, a MIDI event is due or the block ends. Its length bounds how late a
+        // change from another thread is seen.
+        int32_t count = MYMIN(frames - i, kMaxRun);
+        if (midi.CurrentMidiEvent < midi.NumEvents) {
+            count = MYMIN(count, midi.Events[midi.CurrentMidiEvent].frame - i);
+        }
         if (anySounding) {
-            // The voices render a run of samples at once: until a note ends, a step is entered, a
-            // MIDI event is due or the block ends, only the voices change.
-            count = frames - i;
-            if (midi.CurrentMidiEvent < midi.NumEvents) {
-                count = MYMIN(count, midi.Events[midi.CurrentMidiEvent].frame - i);
-            }
             for (int s = 0; s < kNumLanes; ++s) {
                 if (sounding[s]) {
                     count = MYMIN(count, Voices.Remaining[s]);
                 }
             }
-            count = MYMIN(count, kMaxRun);
-            for (int32_t k = 1; k < count; ++k) {
-                if (StepEntered(step, ClockAt(i + k, stepsPerSample, length), length)) {
-                    count = k;
-                    break;
-                }
+        }
+        for (int32_t k = 1; k < count; ++k) {
+            const double p = Clock.RawAt(i + k);
+            if (p >= length || StepEntered(step, p, length)) {
+                count = k;
+                break;
             }
+        }
+        if (anySounding) {
             RenderRun(inputs, outputs, i, count, sounding, dryWet, wet);
             const LaneMask ended = sounding & (Voices.Remaining == 0);
             if (Any(ended)) {
@@ -154,35 +148,85 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
                 anySounding = Any(Voices.Remaining > 0);
             }
         } else {
-            // Both channels are read before either output is written, so in-place buffers work.
-            const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
-            outputs[0][i] = dry[0] * (1.0f - dryWet);
-            outputs[1][i] = dry[1] * (1.0f - dryWet);
+            for (int32_t k = i; k < i + count; ++k) {
+                // Both channels are read before either output is written, so in-place buffers work.
+                const float dry[2] = {inputs[0][k], inputs[NumInputs - 1][k]};
+                outputs[0][k] = dry[0] * (1.0f - dryWet);
+                outputs[1][k] = dry[1] * (1.0f - dryWet);
+            }
         }
         current = step;
         i += count;
-        p = ClockAt(i, stepsPerSample, length);
     }
-    InternalState.Position = p;
+    InternalState.Position = Clock.At(frames);
     SetRelaxed(InternalState.CurrentStep, current);  // the editor shows the playing step
+    Clock.origin -= frames;
     HandBackVoices();
+}
+
+void Engine::FollowPatternAndTempo(int32_t i, int& current)
+{
+    if (ShuffleStale.load(std::memory_order_relaxed) && ShuffleStale.exchange(false, std::memory_order_acquire)) {
+        InternalState.GenerateShuffleLookup(ExternalState.getPattern());
+    }
+    const PatternData_v2& pattern = ExternalState.getPattern();
+    const float bpm = Relaxed(ExternalState.Sequencer.BPM);
+    // Loaders keep the counts in range; the tables must never be read past their ends regardless.
+    const int stepsPerBeat = std::clamp(Relaxed(pattern.StepsPerBeat), 1, kMaxSteps);
+    const int length = stepsPerBeat * std::clamp(Relaxed(pattern.Beats), 1, kMaxSteps / stepsPerBeat);
+    const bool samePattern = &pattern == Clock.pattern && length == Clock.length && stepsPerBeat == Clock.stepsPerBeat;
+    if (samePattern && bpm == Clock.bpm && sampleRate == Clock.sampleRate) {
+        return;
+    }
+    // The new stretch starts where the clock stands, at the same place in the beat: for a new
+    // pattern under host sync, the host's place, so that the next block finds the clock where the
+    // host is. After a reset it starts at the pattern's start.
+    const bool reseat = Clock.length > 0 && !samePattern;
+    double position = Clock.length > 0 ? Clock.At(i) : InternalState.Position;
+    if (reseat && Clock.heardHost) {
+        const double hostBeat = Clock.hostBeat + static_cast<double>(i) * Clock.stepsPerSample / Clock.stepsPerBeat;
+        position = FlooredModulo(hostBeat, length / stepsPerBeat) * stepsPerBeat;
+    } else if (Clock.stepsPerBeat > 0 && stepsPerBeat != Clock.stepsPerBeat) {
+        position = position / Clock.stepsPerBeat * stepsPerBeat;
+    }
+    position = FlooredModulo(position, length);
+    Clock.pattern = &pattern;
+    Clock.length = length;
+    Clock.stepsPerBeat = stepsPerBeat;
+    Clock.bpm = bpm;
+    Clock.sampleRate = sampleRate;
+    Clock.stepsPerSample = static_cast<double>(bpm) * stepsPerBeat / (60.0 * sampleRate);
+    Clock.Anchor(i, position);
+    // The old step means nothing in another pattern: no step beyond its length may follow it.
+    if (reseat) {
+        current = SeatClock(position, length);
+    }
 }
 
 // The step clock: the next step's shuffled start is reached, or the position wrapped back. The
 // table is read unclamped: current is at least -1, so current + 1 lies in 0..length - 1 where it is read.
 bool Engine::StepEntered(int current, double p, int length) const
 {
-    return (current < length - 1 && p >= InternalState.ShuffleLookup[current + 1]) || static_cast<double>(current) > p;
+    return (current < length - 1 && p >= InternalState.ShuffleLookup[current + 1] - kTieSteps) ||
+           p < static_cast<double>(current) - kTieSteps;
 }
 
-// The position at the start of sample i of the block, in steps.
-double Engine::ClockAt(int32_t i, double stepsPerSample, int length) const
+// The step whose shuffled start is the last one at or before p.
+int Engine::StepHolding(double p, int length) const
 {
-    if (i == 0) {
-        return InternalState.Position;
+    int k = 0;
+    while (k + 1 < length && p >= InternalState.ShuffleLookup[k + 1] - kTieSteps) {
+        ++k;
     }
-    const double p = InternalState.Position + static_cast<double>(i) * stepsPerSample;
-    return p > length ? p - length : p;
+    return k;
+}
+
+int Engine::SeatClock(double p, int length) const
+{
+    const int k = StepHolding(p, length);
+    // The sample before lay short of the step's start: the step starts at this sample.
+    const bool atStart = p - Clock.stepsPerSample < InternalState.ShuffleLookup[k] - kTieSteps;
+    return atStart ? k - 1 : k;
 }
 
 void Engine::TakeVoices()
@@ -237,7 +281,7 @@ void Engine::TakeMIDIMapChanges()
     map.KeptForNextBlock = false;
 }
 
-void Engine::SyncToHost(const PatternData_v2& pattern)
+bool Engine::SyncToHost(int& current)
 {
     const Transport* time = HostTransport.ReadTransport();
     if (!time || (time->valid & kHostTimeFields) == 0) {
@@ -246,7 +290,10 @@ void Engine::SyncToHost(const PatternData_v2& pattern)
         if (SuppressHostSyncError.exchange(false, std::memory_order_relaxed) == false) {
             Notifications.ErrorPosted(kHostSyncError);
         }
-        return;
+        Clock.heardHost = false;
+        Clock.standing = false;
+        FollowPatternAndTempo(0, current);
+        return false;
     }
     // A tempo or position that is not a number keeps what is in force.
     if (std::isfinite(time->tempo)) {
@@ -256,15 +303,50 @@ void Engine::SyncToHost(const PatternData_v2& pattern)
             Notifications.TempoChanged();
         }
     }
-    if (std::isfinite(time->position)) {
-        // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
-        const double beats = Relaxed(pattern.Beats);
-        double beat = time->position - beats * std::floor(time->position / beats);
-        if (!(beat >= 0.0 && beat < beats)) {
-            beat = 0.0;
-        }
-        InternalState.Position = beat * Relaxed(pattern.StepsPerBeat);
+    if (!(time->valid & Transport::kPosition) || !std::isfinite(time->position)) {
+        Clock.heardHost = false;
+        Clock.standing = false;
+        FollowPatternAndTempo(0, current);
+        return false;
     }
+    const bool heard = Clock.heardHost;
+    const double previousBeat = Clock.hostBeat;
+    Clock.heardHost = true;
+    Clock.hostBeat = time->position;
+    FollowPatternAndTempo(0, current);
+    // Floored, so that pre-roll before zero keeps the pattern on the host's beat grid.
+    const double place = FlooredModulo(time->position, Clock.length / Clock.stepsPerBeat) * Clock.stepsPerBeat;
+    const double drift = std::remainder(place - Clock.At(0), static_cast<double>(Clock.length));
+    const bool agrees = std::fabs(drift) <= Clock.stepsPerSample;
+
+    // A transport stands when it says it is stopped and its position has not moved since the
+    // previous block. A host that has said it plays is believed when it says it stopped: it may
+    // stop where the clock is, or be located while stopped. A host never heard saying it plays
+    // plays once its position moves on with the clock; from then on its jumps play and so does its
+    // first block after a resume, which otherwise has nothing to compare with and counts as standing.
+    const double halfSample = 0.5 * Clock.stepsPerSample / Clock.stepsPerBeat;
+    const bool still = heard && std::fabs(time->position - previousBeat) < halfSample;
+    if (time->playing) {
+        HostPlayingFlag = PlayingFlag::Reported;
+    } else if (HostPlayingFlag == PlayingFlag::Unknown && heard && !still && agrees) {
+        HostPlayingFlag = PlayingFlag::Omitted;
+    }
+    const bool standing = !time->playing && (still || HostPlayingFlag != PlayingFlag::Omitted);
+    const bool moving = Clock.standing && !standing;
+    Clock.standing = standing;
+    if (standing) {
+        // Parked on the host's place: the step it lies in counts as entered, so none fires.
+        Clock.Anchor(0, place);
+        current = StepHolding(place, Clock.length);
+        return true;
+    }
+    // The clock keeps its own anchor while it agrees with the host, so that the block size
+    // cannot change a position; a start or a jump re-seats it on the host's place.
+    if (moving || !agrees) {
+        Clock.Anchor(0, place);
+        current = SeatClock(place, Clock.length);
+    }
+    return false;
 }
 
 void Engine::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step)

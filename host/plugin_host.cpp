@@ -43,22 +43,22 @@ constexpr int32_t kTimeFlagsKept = kVstNanosValid | kVstPpqPosValid | kVstTempoV
 
 }  // namespace
 
-void PluginHost::SetTransportFrame(long long frame)
+void PluginHost::SetTransport(double beat, bool playing, bool moved)
 {
     const double beatsPerSample = tempo / (60.0 * sampleRate);
-    const double ppq = startBeat + static_cast<double>(frame) * beatsPerSample;
     const double beatsPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
     timeInfo = VstTimeInfo{};
-    timeInfo.samplePos = startBeat / beatsPerSample + static_cast<double>(frame);
+    timeInfo.samplePos = beat / beatsPerSample;
     timeInfo.sampleRate = sampleRate;
     timeInfo.nanoSeconds = timeInfo.samplePos / sampleRate * 1e9;
-    timeInfo.ppqPos = ppq;
+    timeInfo.ppqPos = beat;
     timeInfo.tempo = tempo;
-    timeInfo.barStartPos = std::floor(ppq / beatsPerBar) * beatsPerBar;
+    timeInfo.barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar;
     timeInfo.timeSigNumerator = timeSigNumerator;
     timeInfo.timeSigDenominator = timeSigDenominator;
-    timeInfo.flags = kVstTransportPlaying | kTimeFlagsKept;
+    timeInfo.flags = (playing ? kVstTransportPlaying : 0) | kTimeFlagsKept;
     followsTransport = true;
+    transportMoved = transportMoved || moved;
 }
 
 const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
@@ -69,8 +69,8 @@ const VstTimeInfo* PluginHost::AnswerTime(int32_t requestedFlags)
     }
     // The record holds everything the transport knows; the flags say which of it was asked for.
     answer = timeInfo;
-    answer.flags =
-        kVstTransportPlaying | (requestedFlags & kTimeFlagsKept) | (transportMoved ? kVstTransportChanged : 0);
+    answer.flags = (timeInfo.flags & kVstTransportPlaying) | (requestedFlags & kTimeFlagsKept) |
+                   (transportMoved ? kVstTransportChanged : 0);
     transportMoved = false;
     return &answer;
 }

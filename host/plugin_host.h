@@ -16,16 +16,15 @@ public:
     // Answers a call the plug-in makes; effect is null during the entry point.
     virtual intptr_t HostCall(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-    // Moves the transport to the first frame of the next block, counted from the start of playing
-    // at startBeat: fills timeInfo from the tempo, and from then on getTime answers with the
-    // validity flags that the plug-in asks for.
-    void SetTransportFrame(long long frame);
+    // The transport at the first frame of the next block: its quarter-note position, whether it
+    // plays, and whether it started, stopped or jumped since the previous block. Fills timeInfo
+    // from the tempo; from then on getTime answers with the validity flags that the plug-in asks for.
+    void SetTransport(double beat, bool playing, bool moved);
 
     double sampleRate = 44100.0;
     int32_t blockSize = 512;
     bool givesTime = true;   // false plays a host that answers getTime with nothing
     double tempo = 120.0;    // beats per minute; one beat is one quarter note
-    double startBeat = 0.0;  // quarter-note position of sample 0
     int32_t timeSigNumerator = 4;
     int32_t timeSigDenominator = 4;
     int32_t processLevel = 0;  // answered to getCurrentProcessLevel: 0 unknown, 2 realtime, 4 offline
@@ -44,7 +43,7 @@ private:
 
     VstTimeInfo answer{};
     bool followsTransport = false;
-    bool transportMoved = true;  // reported once as TransportChanged
+    bool transportMoved = true;  // reported once as TransportChanged, at the first answer after a move
 };
 
 class LoadedPlugin {

@@ -80,15 +80,27 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
     const std::vector<TimedMidiMessage>& messages = job.midi ? *job.midi : noMessages;
     size_t nextMessage = 0;
 
+    RenderTransport transport(job.transport);
+
     for (long long done = 0; done < job.frames;) {
         const int wanted = job.randomBlocks ? randomSize(blockRandom) : job.blockSize;
-        const int frames = static_cast<int>(std::min<long long>(wanted, job.frames - done));
+        const int frames = transport.Begin(done, static_cast<int>(std::min<long long>(wanted, job.frames - done)));
+        host.SetTransport(transport.Beat(), transport.Playing(), transport.Moved());
+        if (transport.Stopped()) {
+            // A stopped transport still runs the plug-in, on silence, and nobody hears it.
+            for (auto& channel : inputs) {
+                std::fill(channel.begin(), channel.begin() + frames, 0.0f);
+            }
+            plugin.ProcessReplacing(inputPointers.data(), outputPointers.data(), frames);
+            transport.End();
+            continue;
+        }
         input.Fill(inputs[0].data(), inputs[1].data(), frames);
-        host.SetTransportFrame(done);
         if (VstEvents* events = blockEvents.Collect(messages, nextMessage, done, frames)) {
             plugin.ProcessEvents(events);
         }
         plugin.ProcessReplacing(inputPointers.data(), outputPointers.data(), frames);
+        transport.End();
         const float* right = effect->numOutputs > 1 ? outputs[1].data() : outputs[0].data();
         if (!sink(outputs[0].data(), right, frames)) {
             return false;

@@ -1,5 +1,6 @@
 // The render loop: plays the input through a loaded plug-in block by block, as a host's audio
-// thread does, moving the transport with the samples and delivering MIDI at its sample.
+// thread does, moving the transport with the samples (a block ends where the transport jumps) and
+// delivering MIDI at its sample.
 // Main thread of the render host.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "host/midi_file.h"
 #include "host/plugin_host.h"
 #include "host/progress_bar.h"
+#include "host/render_transport.h"
 
 struct RenderJob {
     long long frames = 0;
@@ -18,6 +20,7 @@ struct RenderJob {
     bool randomBlocks = false;  // sizes drawn from 1..blockSize
     unsigned seed = 1;
     const std::vector<TimedMidiMessage>* midi = nullptr;
+    TransportPlan transport;  // its stopped blocks come before the frames and are not written
 };
 
 // Receives each rendered block; false stops the render.

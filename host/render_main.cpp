@@ -127,6 +127,22 @@ void PrintSummary(const RenderOptions& options, long long frames, SampleDepth de
     }
 }
 
+TransportPlan PlanTransport(const RenderOptions& options)
+{
+    TransportPlan plan;
+    plan.sampleRate = options.sampleRate;
+    plan.tempo = options.bpm;
+    plan.startBeat = options.startBeat;
+    plan.stoppedBlocks = options.stoppedBlocks;
+    for (const LocateOption& locate : options.locates) {
+        plan.locates.push_back({locate.beat, std::llround(locate.seconds * options.sampleRate)});
+    }
+    if (options.loop) {
+        plan.loop = TransportLoop{options.loop->start, options.loop->end};
+    }
+    return plan;
+}
+
 int Render(int argc, char** argv)
 {
     RenderOptions options;
@@ -153,7 +169,6 @@ int Render(int argc, char** argv)
     host.sampleRate = options.sampleRate;
     host.blockSize = options.blockSize;
     host.tempo = options.bpm;
-    host.startBeat = options.startBeat;
     host.givesTime = !options.noTime;
     auto plugin = LoadedPlugin::Load(options.pluginPath, host, error);
     if (!plugin) {
@@ -227,6 +242,7 @@ int Render(int argc, char** argv)
     job.randomBlocks = options.randomBlocks;
     job.seed = options.seed;
     job.midi = &midi;
+    job.transport = PlanTransport(options);
     LevelMeter meter;
     WaveformPlot plot(job.frames);
     const bool plotting = !options.plotPath.empty();

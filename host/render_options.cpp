@@ -133,6 +133,36 @@ bool ParseSeed(RenderOptions& o, const std::string& v)
     return !v.empty() && *end == 0 && seed >= 0 && seed <= 4294967295LL;
 }
 
+bool ParseStoppedBlocks(RenderOptions& o, const std::string& v)
+{
+    long blocks = 0;
+    const bool ok = ParseInteger(v, 0, 1000000, blocks);
+    o.stoppedBlocks = static_cast<int>(blocks);
+    return ok;
+}
+
+// Two numbers around a separator, each parsed in its range.
+bool ParsePair(const std::string& v, char separator, double low, double high, double& first, double& second)
+{
+    const size_t at = v.find(separator);
+    return at != std::string::npos && ParseNumber(v.substr(0, at), low, high, first) &&
+           ParseNumber(v.substr(at + 1), low, high, second);
+}
+
+bool ParseLocate(RenderOptions& o, const std::string& v)
+{
+    LocateOption locate;
+    const bool ok = ParsePair(v, '@', 0.0, 1e9, locate.beat, locate.seconds) && locate.seconds <= 86400.0;
+    o.locates.push_back(locate);
+    return ok;
+}
+
+bool ParseLoop(RenderOptions& o, const std::string& v)
+{
+    LoopOption& loop = o.loop.emplace();
+    return ParsePair(v, ':', 0.0, 1e9, loop.start, loop.end) && loop.start < loop.end;
+}
+
 const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
@@ -154,6 +184,9 @@ const std::vector<Option>& Options()
         {"--block", true, "a block size from 1 to 65536, or random", ParseBlock},
         {"--bpm", true, "a tempo from 1 to 999", Number(&RenderOptions::bpm, 1.0, 999.0)},
         {"--start-beat", true, "a beat position of 0 or more", Number(&RenderOptions::startBeat, 0.0, 1e9)},
+        {"--stopped-blocks", true, "a number of blocks from 0 to 1000000", ParseStoppedBlocks},
+        {"--locate", true, "BEAT@SECONDS, a beat of 0 or more and a time from 0 to 86400 seconds", ParseLocate},
+        {"--loop", true, "A:B, beats of 0 or more with A below B", ParseLoop},
         {"--no-time", false, "", Flag(&RenderOptions::noTime)},
         {"--seconds", true, "a duration above 0 and at most 86400 seconds", Duration(&RenderOptions::seconds, 86400.0)},
         {"--bars", true, "a number of bars above 0 and at most 100000", Duration(&RenderOptions::bars, 100000.0)},
@@ -313,6 +346,10 @@ Host role:
   --block N|random      block size 1-65536 (default 512), or sizes drawn from 1-4096
   --bpm BPM             transport tempo (default 120)
   --start-beat BEAT     quarter-note position of the first sample (default 0)
+  --stopped-blocks N    first call the plug-in N blocks with the transport stopped at the start
+                        position, as a DAW does before it plays; those blocks are not written
+  --locate BEAT@SECONDS at SECONDS into the render the transport jumps to BEAT; repeatable
+  --loop A:B            the transport loops from beat B back to beat A
   --no-time             answer requests for time information with nothing
   --seconds S           render S seconds
   --bars B              render B bars of 4/4 at the tempo (default 8)

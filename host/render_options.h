@@ -28,6 +28,16 @@ struct InputSpec {
 
 enum class SampleDepth { Pcm16, Pcm24, Float };
 
+struct LocateOption {
+    double beat = 0.0;     // quarter notes
+    double seconds = 0.0;  // into the render
+};
+
+struct LoopOption {
+    double start = 0.0;  // quarter notes, start < end
+    double end = 0.0;
+};
+
 struct RenderOptions {
     std::string output;
     std::string pluginPath;
@@ -42,6 +52,9 @@ struct RenderOptions {
     bool randomBlocks = false;  // sizes drawn from 1..kMaxRandomBlock
     double bpm = 120.0;
     double startBeat = 0.0;
+    int stoppedBlocks = 0;              // blocks with the transport stopped before it plays
+    std::vector<LocateOption> locates;  // in the order given
+    std::optional<LoopOption> loop;
     bool noTime = false;
     std::optional<double> seconds;
     std::optional<double> bars;

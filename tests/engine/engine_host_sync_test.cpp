@@ -91,8 +91,8 @@ TEST_F(HostSync, PreRollStaysOnTheBeatGrid)
             onsets.push_back(i);
         }
     }
-    // Frame 0 catches up from the reset to step 12 (step 0 plays there); then the grid.
-    const std::vector<int> expected = {0, 1024, 3072, 4096};
+    // Frame 0 seats the clock on step 12, which has no note; then the grid.
+    const std::vector<int> expected = {1024, 3072, 4096};
     EXPECT_EQ(onsets, expected);
 }
 
@@ -138,4 +138,64 @@ TEST_F(HostSync, OffMeansTheHostIsNotAsked)
     engine->Run(512);
     EXPECT_EQ(engine->timeRequests, 0);
     EXPECT_EQ(engine->State().Sequencer.BPM, 120.0f);
+}
+
+TEST_F(HostSync, AStoppedTransportPlaysNoStepAndLetsNotesFinish)
+{
+    PatternData_v2& pattern = engine->State().getPattern();
+    for (bool& step : pattern.Steps[0]) {
+        step = true;  // a short note on every step
+    }
+    pattern.Steps[1][0] = true;  // and one long note from the downbeat
+    engine->Sound(0).Length = 100;
+    engine->Sound(1).Length = 4000;
+    const InternalSoundData& shortNote = engine->Voices().Sounds[0];
+    const InternalSoundData& longNote = engine->Voices().Sounds[1];
+    engine->time.flags = kTimeFlags | kVstTransportPlaying;
+    engine->Run(512);
+    ASSERT_EQ(longNote.Remaining, longNote.NoteLength - 512);
+
+    // Stopped an eighth of a beat in, for longer than a step: the long note runs on, nothing starts.
+    engine->time.flags = kTimeFlags;
+    engine->time.ppqPos = 0.125;
+    for (int block = 0; block < 8; ++block) {
+        engine->Run(512);
+        EXPECT_EQ(shortNote.Remaining, 0) << "block " << block;
+    }
+    EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 9 * 512);
+
+    // Located, still stopped, to the start of step 2: nothing plays there until the transport starts.
+    engine->time.ppqPos = 0.5;
+    engine->Run(100);
+    EXPECT_EQ(shortNote.Remaining, 0);
+    engine->Run(512);
+    EXPECT_EQ(shortNote.Remaining, 0);
+    // Started there: step 2 plays at the first sample, and the long note is not retriggered.
+    engine->time.flags = kTimeFlags | kVstTransportPlaying;
+    engine->Run(1);
+    EXPECT_EQ(shortNote.TriggerStep, 2);
+    EXPECT_EQ(shortNote.Remaining, shortNote.NoteLength - 1);
+    EXPECT_EQ(longNote.Remaining, longNote.NoteLength - 10 * 512 - 100 - 1);
+}
+
+TEST_F(HostSync, AHostWithoutThePlayingFlagPlaysOnceItIsHeardMoving)
+{
+    // The harness's host moves its position but never says it plays.
+    engine->State().getPattern().Steps[0][0] = true;
+    engine->State().getPattern().Steps[0][1] = true;
+    engine->Sound(0).Length = 100;
+    const InternalSoundData& voice = engine->Voices().Sounds[0];
+    // Its first block cannot be told from a stopped transport; then it is heard moving and plays.
+    engine->Run(512);
+    EXPECT_EQ(voice.Remaining, 0);
+    engine->time.ppqPos = 512.0 / 4096;
+    engine->Run(600, 600);  // step 1 starts at its frame 512
+    EXPECT_EQ(voice.TriggerStep, 1);
+    EXPECT_EQ(voice.Remaining, voice.NoteLength - 88);
+    // From then on the first block after a resume plays its downbeat.
+    engine->plugin->suspend();
+    engine->time.ppqPos = 0.0;
+    engine->Run(1);
+    EXPECT_EQ(voice.TriggerStep, 0);
+    EXPECT_EQ(voice.Remaining, voice.NoteLength - 1);
 }

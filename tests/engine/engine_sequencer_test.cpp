@@ -51,14 +51,10 @@ TEST(Sequencer, StepsStartAtTheirExactPositionsAndWrap)
 {
     auto engine = ExactClock();
     SetAllSteps(*engine, 0);
+    // The position wraps to 0 exactly at the pattern's end, so step 0 comes back on the grid.
     std::vector<int> expected;
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < 32; ++k) {
         expected.push_back(k * kStep);
-    }
-    // The wrap is seen one sample after the position passes the pattern end; the grid holds.
-    expected.push_back(16 * kStep + 1);
-    for (int k = 1; k < 16; ++k) {
-        expected.push_back((16 + k) * kStep);
     }
     EXPECT_EQ(engine->Onsets(0, 32 * kStep), expected);
 }
@@ -68,6 +64,17 @@ TEST(Sequencer, AOneStepPatternPlaysOnlyOnceAfterAReset)
     auto engine = ExactClock(1, 1);
     engine->State().getPattern().Steps[0][0] = true;
     EXPECT_EQ(engine->Onsets(0, 10 * kStep), std::vector<int>{0});
+}
+
+TEST(Sequencer, ASuspendRestartsTheClockAtStepZero)
+{
+    auto engine = ExactClock();
+    engine->State().getPattern().Steps[0][0] = true;
+    engine->State().getPattern().Steps[0][5] = true;
+    engine->Run(11 * kStep / 2);
+    engine->plugin->suspend();
+    const std::vector<int> expected = {0, 5 * kStep};
+    EXPECT_EQ(engine->Onsets(0, 6 * kStep), expected);
 }
 
 TEST(Sequencer, ShuffleByStepDelaysEverySecondStep)

@@ -104,3 +104,22 @@ TEST(RenderProbe, ParameterListStateIsSavedAndRestored)
         EXPECT_EQ(audio->left.back(), 0.25f);
     }
 }
+
+TEST(RenderProbe, TheTransportLocatesAndLoopsOnBlockStarts)
+{
+    // 120 BPM at 8 kHz: 4000 frames a beat. A locate to beat 0.5 at frame 2000, then a loop
+    // from beat 2 back to beat 1, after stopped blocks that are not written.
+    for (const char* block : {"512", "random", "1"}) {
+        const Audio audio = RenderAudio("probe.wav", {"--plugin", kProbe, "--rate", "8000", "--bpm", "120", "--block",
+                                                      block, "--seconds", "3", "--stopped-blocks", "3", "--locate",
+                                                      "0.5@0.25", "--loop", "1:2"});
+        ASSERT_EQ(audio.right.size(), 24000u) << block;
+        for (size_t i = 0; i < audio.right.size(); ++i) {
+            double beat = i < 2000 ? i / 4000.0 : 0.5 + (i - 2000.0) / 4000.0;
+            while (beat >= 2.0) {
+                beat -= 1.0;
+            }
+            ASSERT_NEAR(audio.right[i], beat, 1e-5) << "frame " << i << ", --block " << block;
+        }
+    }
+}

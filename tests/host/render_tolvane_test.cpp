@@ -1,6 +1,7 @@
 // Tolvane rendered by the real program: inputs at each rate, block sizes, start states, MIDI and
 // host sync. Tests that need the sound engine, parameters, state chunks or the factory pattern
 // files skip, saying so, while those are missing from the build.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -48,99 +49,105 @@ void PutInt(std::vector<unsigned char>& bytes, size_t offset, int32_t value)
     std::memcpy(&bytes[offset], &value, sizeof value);
 }
 
-// The same audio up to one-sample onset jitter. The engine positions its steps in float
-// arithmetic measured from each block's start, so an onset that falls within rounding of a sample
-// boundary may move by one sample with the block size, and the voice it starts then differs from
-// there on. So: most samples agree within float rounding, and the level in every 256-sample frame
-// agrees closely, which a missing, extra or misplaced step or a lost block could not pass.
-bool SameAudio(const Audio& a, const Audio& b, std::string& why)
+// Where two renders first differ, or "" when they are the same samples.
+std::string Difference(const Audio& a, const Audio& b)
 {
     if (a.left.size() != b.left.size()) {
-        why = "lengths differ";
-        return false;
+        return "lengths differ";
     }
-    constexpr size_t kFrame = 256;
-    for (const auto channel : {&Audio::left, &Audio::right}) {
-        const std::vector<float>& x = a.*channel;
-        const std::vector<float>& y = b.*channel;
-        size_t equal = 0;
-        for (size_t i = 0; i < x.size(); ++i) {
-            equal += std::fabs(x[i] - y[i]) <= 1e-5f;
-        }
-        if (static_cast<double>(equal) < 0.75 * static_cast<double>(x.size())) {
-            why = std::to_string(x.size() - equal) + " of " + std::to_string(x.size()) + " samples differ";
-            return false;
-        }
-        for (size_t start = 0; start + kFrame <= x.size(); start += kFrame) {
-            const auto frame = [&](const std::vector<float>& z) {
-                return Rms(std::vector<float>(z.begin() + static_cast<long>(start),
-                                              z.begin() + static_cast<long>(start + kFrame)));
-            };
-            const double levelX = frame(x);
-            const double levelY = frame(y);
-            if (std::fabs(levelX - levelY) > 0.05 * std::max(levelX, levelY) + 1e-4) {
-                why = "level at frame " + std::to_string(start) + ": " + std::to_string(levelX) + " against " +
-                      std::to_string(levelY);
-                return false;
-            }
+    for (size_t i = 0; i < a.left.size(); ++i) {
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i]) {
+            return "frame " + std::to_string(i) + " differs";
         }
     }
-    return true;
+    return "";
+}
+
+// A factory pattern's state with host sync switched on or off.
+std::string PresetState(int index, bool hostSync)
+{
+    const std::string name = "pattern" + std::to_string(index) + (hostSync ? "-synced" : "-free");
+    const std::string saved = Scratch(name + "-saved.fxp");
+    RenderAudio(name + ".wav", {"--preset", std::to_string(index), "--seconds", "0.01", "--save-state", saved});
+    std::vector<unsigned char> bytes = FileBytes(saved);
+    EXPECT_EQ(bytes.size(), 100060u);
+    bytes.resize(100060);
+    bytes[kHostSync] = hostSync ? 1 : 0;
+    const std::string state = Scratch(name + ".fxp");
+    WriteBytes(state, bytes);
+    return state;
 }
 
 // Factory pattern 0's state with host sync switched on, so that its steps follow the transport.
 std::string HostSyncedPatternZero()
 {
-    const std::string saved = Scratch("pattern0.fxp");
-    RenderAudio("pattern0.wav", {"--preset", "0", "--seconds", "0.01", "--save-state", saved});
-    std::vector<unsigned char> bytes = FileBytes(saved);
-    EXPECT_EQ(bytes.size(), 100060u);
-    bytes.resize(100060);
-    bytes[kHostSync] = 1;
-    const std::string state = Scratch("pattern0-synced.fxp");
-    WriteBytes(state, bytes);
-    return state;
+    return PresetState(0, true);
 }
+
+struct BlockCase {
+    int pattern;
+    int rate;
+    const char* seconds;
+};
 
 }  // namespace
 
-class TolvaneBlocks : public testing::TestWithParam<int> {};
+class TolvaneBlocks : public testing::TestWithParam<BlockCase> {};
 
-TEST_P(TolvaneBlocks, BlockSizesGiveTheSameAudio)
+// The same samples at every block size, free-running at the pattern's tempo and following the
+// transport; at 120 BPM and 44.1 kHz every other step starts exactly on a sample.
+TEST_P(TolvaneBlocks, BlockSizesGiveTheSameSamples)
 {
     if (!FactoryPatternsPresent()) {
         GTEST_SKIP() << "needs the factory pattern files";
     }
-    const std::string rate = std::to_string(GetParam());
-    // Free-running at the pattern's own tempo without time information, and following the transport.
-    const std::vector<std::vector<std::string>> states{{"--preset", "0", "--no-time"},
-                                                       {"--state", HostSyncedPatternZero()}};
-    for (const auto& state : states) {
+    const BlockCase c = GetParam();
+    for (bool hostSync : {false, true}) {
+        const std::string state = PresetState(c.pattern, hostSync);
         const auto render = [&](const char* block, const char* seconds, const char* startBeat = "0") {
-            std::vector<std::string> arguments = state;
-            arguments.insert(arguments.end(), {"--input", "white", "--rate", rate, "--block", block, "--seconds",
-                                               seconds, "--start-beat", startBeat, "--bpm", "97"});
-            return RenderAudio(std::string("block-") + block + ".wav", arguments);
+            return RenderAudio(std::string("block-") + block + ".wav",
+                               {"--state", state, "--input", "white", "--rate", std::to_string(c.rate), "--block",
+                                block, "--seconds", seconds, "--start-beat", startBeat, "--bpm", "120"});
         };
-        const std::string what = state[0] + ", --block ";
-        std::string why;
-        const Audio reference = render("512", "4");
-        for (const char* block : {"random", "4096", "37"}) {
-            EXPECT_TRUE(SameAudio(render(block, "4"), reference, why)) << what << block << ": " << why;
+        const std::string what = std::string(hostSync ? "host sync" : "free-running") + ", --block ";
+        const Audio reference = render("512", c.seconds);
+        EXPECT_GT(Rms(reference.left), 1e-3) << what << "512 plays drums";
+        for (const char* block : {"1", "37", "64", "1024", "4096", "random"}) {
+            EXPECT_EQ(Difference(render(block, c.seconds), reference), "") << what << block;
         }
-        Audio single = render("1", "1");
-        Audio start = reference;
-        start.left.resize(single.left.size());
-        start.right.resize(single.right.size());
-        EXPECT_TRUE(SameAudio(single, start, why)) << what << "1: " << why;
-        if (state[0] == "--state") {
+        if (hostSync) {
             // The comparison tells a transport one step late from the right one.
-            EXPECT_FALSE(SameAudio(render("512", "4", "0.25"), reference, why)) << "a step late passed as the same";
+            EXPECT_NE(Difference(render("512", c.seconds, "0.25"), reference), "") << "a step late passed as the same";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, TolvaneBlocks, testing::Values(44100, 48000, 96000));
+INSTANTIATE_TEST_SUITE_P(Patterns, TolvaneBlocks,
+                         testing::Values(BlockCase{0, 44100, "5"}, BlockCase{5, 44100, "5"},
+                                         BlockCase{15, 44100, "5"}, BlockCase{0, 48000, "3"},
+                                         BlockCase{0, 96000, "3"}),
+                         [](const testing::TestParamInfo<BlockCase>& info) {
+                             return "pattern" + std::to_string(info.param.pattern) + "_at_" +
+                                    std::to_string(info.param.rate);
+                         });
+
+// As a DAW exports: blocks with the transport stopped at 0, then playing from there. The
+// downbeat plays at sample 0, as in a render that starts playing at once.
+TEST(TolvaneRender, StoppedBlocksBeforeTheStartChangeNothing)
+{
+    if (!FactoryPatternsPresent()) {
+        GTEST_SKIP() << "needs the factory pattern files";
+    }
+    const std::string state = PresetState(0, true);
+    const Audio direct = RenderAudio("direct.wav", {"--state", state, "--seconds", "2"});
+    const Audio stopped = RenderAudio("stopped.wav", {"--state", state, "--seconds", "2", "--stopped-blocks", "8"});
+    EXPECT_EQ(Difference(stopped, direct), "");
+    float peak = 0.0f;
+    for (size_t i = 0; i < 60 * 441 / 10; ++i) {
+        peak = std::max(peak, std::fabs(stopped.left[i]));
+    }
+    EXPECT_GT(peak, 0.3f) << "no downbeat in the first 60 ms";
+}
 
 TEST(TolvaneRender, InfoListsAllFiftyParameters)
 {

@@ -48,7 +48,7 @@ TEST_F(EditorTest, ThePanesTakeTheirPlacesInBothWindowSizes)
         EXPECT_EQ(e.SoundPane->getViewSize(), layout.SoundPane);
         EXPECT_EQ(e.SoundPane->getMouseableArea(), layout.SoundPane);
         EXPECT_EQ(e.SoundPane->EnvelopeViews[ENV_OSC_MIX]->getViewSize(),
-                  SoundPaneLayoutFor(windowSize).Controls[Pane::kFirstEnvelope + ENV_OSC_MIX]);
+                  SoundPaneLayoutFor(windowSize).Controls[Pane::kFirstEnvelope + int(ENV_OSC_MIX)]);
     }
     // Drawn: the selected strip's outline is lit, the others are dark.
     idle();

@@ -77,7 +77,7 @@ TEST_F(SoundPaneTest, SelectingASoundThroughItsTabRecoloursAndReloadsThePane)
     for (int i = 0; i < kNumSounds; ++i) {
         EXPECT_EQ(pane->NameTabs[i]->Highlighted, i == 1) << i;
     }
-    EXPECT_EQ(pixel(centre(Tag::kFirstEnvelope + ENV_FILTER).x, centre(Tag::kFirstEnvelope + ENV_FILTER).y - 20),
+    EXPECT_EQ(pixel(centre(Tag::kFirstEnvelope + int(ENV_FILTER)).x, centre(Tag::kFirstEnvelope + int(ENV_FILTER)).y - 20),
               DarkSoundCol[1]);
 
     // The selected tab takes its own clicks, to edit the name.
@@ -217,7 +217,7 @@ TEST_F(SoundPaneTest, ALongNameTypedIntoTheSelectedTabIsCutAndShownOnTheStrip)
 
 TEST_F(SoundPaneTest, ParameterChangesRedrawTheEnvelopesThatLabelThem)
 {
-    const CRect& level = SoundPaneLayoutFor(0).Controls[Tag::kFirstEnvelope + ENV_LEVEL];
+    const CRect& level = SoundPaneLayoutFor(0).Controls[Tag::kFirstEnvelope + int(ENV_LEVEL)];
     const CRect label(kPane.left + level.left, kPane.top + level.top + 8, kPane.left + level.left + 26,
                       kPane.top + level.top + 18);
     auto picture = [&] {

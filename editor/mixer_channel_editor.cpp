@@ -5,7 +5,7 @@
 #include "controls/menus.h"
 #include "controls/palette.h"
 #include "controls/sliders.h"
-#include "editor/pane_layout.h"
+#include "editor/layout.h"
 #include "editor/pane_owner.h"
 #include "gui/draw_context.h"
 #include "platform/trace.h"

@@ -5,7 +5,7 @@
 #include "controls/menus.h"
 #include "controls/palette.h"
 #include "editor/envelope.h"
-#include "editor/pane_layout.h"
+#include "editor/layout.h"
 #include "editor/pane_owner.h"
 #include "state/parameter_layout.h"
 #include "state/relaxed.h"

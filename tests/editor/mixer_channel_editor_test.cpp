@@ -4,7 +4,7 @@
 #include "controls/knob.h"
 #include "controls/menus.h"
 #include "controls/palette.h"
-#include "editor/pane_layout.h"
+#include "editor/layout.h"
 #include "state/parameter_layout.h"
 #include "tests/editor/pane_fixture.h"
 

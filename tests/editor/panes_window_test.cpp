@@ -8,7 +8,6 @@
 #include "editor/envelope.h"
 #include "editor/layout.h"
 #include "editor/mixer_channel_editor.h"
-#include "editor/pane_layout.h"
 #include "editor/sound_edit_pane.h"
 #include "editor_fixture.h"
 #include "state/parameter_layout.h"

@@ -38,10 +38,10 @@ enum Tag : int {
     kPresetSound = 14,
     kShuffleType = 15,
     kShuffleAmount = 16,
-    kPattern = 17,
-    kPatternName = 18,
-    kPrevPattern = 19,
-    kNextPattern = 20,
+    kPattern = kPatternMenuTag,
+    kPatternName = kPatternNameTag,
+    kPrevPattern = kPrevPatternTag,
+    kNextPattern = kNextPatternTag,
     kContextMenu = 21,
     kLogo = 22,
 };
@@ -98,11 +98,16 @@ void Editor::valueChanged(CControl* control)
     case kMix:
         Automate(1, control->getValue());
         break;
+    // A new shape moves the steps: the sequencer's shuffle lookup and the grid follow it.
     case kSteps:
         SetRelaxed(pattern.StepsPerBeat, static_cast<int32_t>(control->getValue()));
+        engine.ShuffleChanged();
+        PatternView->setDirty(true);
         break;
     case kBeats:
         SetRelaxed(pattern.Beats, static_cast<int32_t>(control->getValue()));
+        engine.ShuffleChanged();
+        PatternView->setDirty(true);
         break;
     case kBPM:
         SetRelaxed(ExternalState->Sequencer.BPM, control->getValue());
@@ -166,21 +171,13 @@ void Editor::valueChanged(CControl* control)
         Automate(4, control->getValue());
         break;
     case kPattern:
-        if (entry >= 0 && entry < kNumPatterns) {
-            SetSelectedPattern(static_cast<float>(entry) / static_cast<float>(kNumPatterns - 1));
-        }
-        redraw = false;
-        break;
+    case kPatternName:
     case kPrevPattern:
-    case kNextPattern: {
-        const int current = Relaxed(ExternalState->CurrentPattern);
-        const int next = current + (tag == kNextPattern ? 1 : -1);
-        if (next >= 0 && next < kNumPatterns) {
-            SetSelectedPattern(static_cast<float>(next) / static_cast<float>(kNumPatterns - 1));
-        }
-        redraw = false;
+    case kNextPattern:
+        Patterns.valueChanged(control);
+        // The rename entry and the rename commit change what the menu and the field show.
+        redraw = tag == kPatternName || (tag == kPattern && entry == PatternManagement::kRename);
         break;
-    }
     case kContextMenu:
         if (entry == 0) {
             SpawnHelp(ControlContextMenu->HelpContext);
@@ -307,22 +304,16 @@ void Editor::NotifyMIDIAutomate(int paramNum)
         ShuffleControl->setDirty(true);
         break;
     case 5:
-        PopulateShuffleMenu();
-        ShuffleControl->setValue(Relaxed(pattern.ShuffleAmount));
-        ShuffleControl->setDirty(true);
-        PopulatePatternMenu();
-        StepsAdjuster->setValue(static_cast<float>(Relaxed(pattern.StepsPerBeat)));
-        StepsAdjuster->setDirty(true);
-        BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
-        BeatsAdjuster->setDirty(true);
-        SetPatternSpinEnables();
+        Patterns.ParameterChanged(paramNum);
         break;
     default:
         // MIDI moves the sounds' parameters too: their controls show the state's new value.
         ShowSoundParameter(paramNum, engine.getParameter(paramNum));
         break;
     }
-    // The pattern grid redraws here for parameters 3 to 5.
+    if (paramNum >= 3 && paramNum <= 5) {
+        PatternView->setDirty(true);
+    }
 }
 
 void Editor::AllExternalDataChanged()
@@ -331,7 +322,7 @@ void Editor::AllExternalDataChanged()
     if (!frame) {
         return;
     }
-    // The pattern grid takes the selected sound here.
+    PatternView->SetSelSound(Relaxed(ExternalState->SelectedSound));
     const int selected = Relaxed(ExternalState->SelectedSound);
     for (int i = 0; i < kNumSounds; ++i) {
         Mixers[i]->SetHighlight(i == selected);
@@ -396,7 +387,7 @@ void Editor::ChangeSelectedSound(int sound)
     Mixers[Relaxed(ExternalState->SelectedSound)]->SetHighlight(false);
     SetRelaxed(ExternalState->SelectedSound, sound);
     Mixers[sound]->SetHighlight(true);
-    // The pattern grid's selected row follows here.
+    PatternView->SetSelSound(sound);
     SoundPane->AllValuesChanged();
 }
 

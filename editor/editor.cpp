@@ -21,7 +21,7 @@
 #include "state/relaxed.h"
 
 Editor::Editor(AudioEffect* effect, Engine& engine, EditorHost& host)
-    : AEffGUIEditor(effect), engine(engine), host(host)
+    : AEffGUIEditor(effect), engine(engine), host(host), Patterns(engine, host, *this)
 {
     TraceScope scope("Editor");
     toolkit::init(BundleResourceFolder());
@@ -86,7 +86,9 @@ bool Editor::OpenFrame(void* parentWindow, PlatformType platform)
     frame = newFrame;
 
     ControlContextMenu = new ContextMenu(CRect(), this, 21);
-    // The pattern grid joins the frame here, before the strips.
+    PatternView = new PatternEditor(r, ExternalState, InternalState, ControlContextMenu, this);
+    PatternView->SetSelSound(Relaxed(ExternalState->SelectedSound));
+    frame->addView(PatternView);
     const int selected = Relaxed(ExternalState->SelectedSound);
     for (int s = 0; s < kNumSounds; ++s) {
         Mixers[s] = new MixerChannelEditor(r, s, s == selected, ControlContextMenu, this, ExternalState);
@@ -189,7 +191,6 @@ void Editor::CreatePatternControls(const CRect& r)
     // Made at its own row: its title box keeps the width of its first rectangle.
     CRect shufflePlace = LayoutFor(Background == LargeBackground ? 1 : 0).ShuffleMenu;
     ShuffleMenu = new MyOptionMenu(shufflePlace, this, 15, "Shuffle", true, 0, ControlContextMenu, HELP_SHUFFLE, 3, false);
-    PopulateShuffleMenu();
     frame->addView(ShuffleMenu);
 
     ShuffleControl = new ShuffleSlider(place, this, 16, *frame, ControlContextMenu);
@@ -200,18 +201,23 @@ void Editor::CreatePatternControls(const CRect& r)
     if (Background->getWidth() <= 0) {
         menuPlace = LayoutFor(0).PatternMenu;
     }
-    PatternMenu = new MyOptionMenu(menuPlace, this, 17, "<pattern>", true, 0, ControlContextMenu, HELP_PATTERN, 5, false);
-    PopulatePatternMenu();
+    PatternMenu = new MyOptionMenu(menuPlace, this, kPatternMenuTag, "<pattern>", true, 0, ControlContextMenu,
+                                   HELP_PATTERN, 5, false);
     frame->addView(PatternMenu);
 
-    PatternNameEdit = new PopupNameEdit(place, this, 18, ControlContextMenu);
+    PatternNameEdit = new PopupNameEdit(place, this, kPatternNameTag, ControlContextMenu);
     PatternNameEdit->setVisible(false);
     frame->addView(PatternNameEdit);
 
-    PrevPatternButton = new SpinButton(r, this, 19, true, ControlContextMenu, HELP_PATTERN, 5);
-    NextPatternButton = new SpinButton(r, this, 20, false, ControlContextMenu, HELP_PATTERN, 5);
+    PrevPatternButton = new SpinButton(r, this, kPrevPatternTag, true, ControlContextMenu, HELP_PATTERN, 5);
+    NextPatternButton = new SpinButton(r, this, kNextPatternTag, false, ControlContextMenu, HELP_PATTERN, 5);
     frame->addView(PrevPatternButton);
     frame->addView(NextPatternButton);
+
+    Patterns.Attach({PatternMenu, PatternNameEdit, PrevPatternButton, NextPatternButton, ShuffleMenu, ShuffleControl,
+                     StepsAdjuster, BeatsAdjuster, PatternView});
+    PopulateShuffleMenu();
+    PopulatePatternMenu();
     SetPatternSpinEnables();
 }
 
@@ -244,6 +250,8 @@ void Editor::close()
     } else {
         AEffEditor::close();
     }
+    Patterns.Detach();
+    PatternView = nullptr;
     for (MixerChannelEditor*& strip : Mixers) {
         strip = nullptr;
     }
@@ -262,7 +270,6 @@ void Editor::close()
     AboutBox = nullptr;
     LogoButton = nullptr;
     MessageDialog = nullptr;
-    RenamingPattern = false;
 }
 
 void Editor::idle()
@@ -315,7 +322,7 @@ void Editor::ApplyLayout(int windowSize)
         return;
     }
     const WindowLayout& layout = LayoutFor(windowSize);
-    // The pattern grid (layout.PatternView) is placed here first.
+    PatternView->setViewSize(layout.PatternView, true);
     for (int s = 0; s < kNumSounds; ++s) {
         Mixers[s]->setViewSize(layout.Mixer(s), true);
     }

@@ -10,6 +10,8 @@
 
 #include "controls/context_menu.h"
 #include "editor/pane_owner.h"
+#include "editor/pattern_editor.h"
+#include "editor/pattern_management.h"
 #include "engine/editor_notifications.h"
 #include "gui/aeff_gui_editor.h"
 #include "gui/bitmap.h"
@@ -35,7 +37,12 @@ class HyperlinkButton;
 struct ExternalStateData_v2;
 struct InternalStateData;
 
-class Editor : public AEffGUIEditor, public IControlListener, public EditorNotifications, public PaneOwner {
+class Editor : public AEffGUIEditor,
+               public IControlListener,
+               public EditorNotifications,
+               public PatternEditorOwner,
+               public PatternManagementOwner,
+               public PaneOwner {
 public:
     Editor(AudioEffect* effect, Engine& engine, EditorHost& host);
     ~Editor() override;
@@ -84,17 +91,21 @@ public:
     void HandleSoundNameChanged(int sound) override;
     void BrowseWavForOscillator(int sound, int osc) override;
 
-    // The pattern menus and buttons.
-    void PopulateShuffleMenu();
-    void PopulatePatternMenu();
-    void SetPatternSpinEnables();
-    void SetSelectedPattern(float value);
+    // The pattern menus and buttons (editor/pattern_management.h).
+    void PopulateShuffleMenu() { Patterns.PopulateShuffleMenu(); }
+    void PopulatePatternMenu() { Patterns.PopulatePatternMenu(); }
+    void SetPatternSpinEnables() { Patterns.SetPatternSpinEnables(); }
+    void OnPatternChange() { Patterns.OnPatternChange(); }
+    void SetSelectedPattern(float value) { Patterns.SetSelectedPattern(value); }
+    // The pattern name field is open.
+    bool RenamingPattern() const { return Patterns.RenamingPattern; }
 
     // The in-window message box, for the dialogs; null while the window is closed.
     MessageDialogFrame* GetMessageDialog() const { return MessageDialog; }
     Engine& GetEngine() const { return engine; }
 
     // The controls, for the tests and the panes; null while the window is closed.
+    PatternEditor* PatternView = nullptr;
     MixerChannelEditor* Mixers[4] = {};  // by sound index
     SoundEditPane* SoundPane = nullptr;
     MixSlider* MixControl = nullptr;
@@ -125,7 +136,6 @@ public:
     CBitmap* SmallBackground = nullptr;
     CBitmap* LargeBackground = nullptr;
     CBitmap* Background = nullptr;  // one of the two, not owned
-    bool RenamingPattern = false;
 
 private:
     bool OpenFrame(void* parentWindow, PlatformType platform);
@@ -146,6 +156,7 @@ private:
     ExternalStateData_v2* ExternalState;
     InternalStateData* InternalState;
     std::string PendingMessage;  // an error shown while the window was closed
+    PatternManagement Patterns;
     // Gestures of the panes' controls: the frame reports them too, with the control's own tag,
     // which the editor's tag table does not speak for. A pane's begin comes before the frame's,
     // and the frame's end before the pane's.

@@ -79,6 +79,18 @@ public:
     // GUI thread: randomizes the whole state.
     void Randomize();
 
+    // GUI thread: the pattern menu's commands on the current pattern (patterns.cpp). Clear turns
+    // every step off and names it "empty pattern"; Copy takes a snapshot into the copy buffer;
+    // Paste puts the snapshot over the current pattern, or answers false and changes nothing when
+    // nothing was copied; Rename cuts the name to 23 characters. Clear and Paste hold the state guard.
+    void ClearPattern();
+    void CopyPattern();
+    bool PastePattern();
+    void RenamePattern(const char* name);
+    // Any thread: the current pattern's beats, substeps or shuffle changed; the audio thread rebuilds
+    // the shuffle lookup at the start of its next block.
+    void ShuffleChanged() { ShuffleStale.store(true, std::memory_order_release); }
+
     // Audio thread, before each block: a new event list begins, then its events are queued one by
     // one. Events on other channels or of controllers that drive nothing are dropped; QueueEvent
     // answers false once the queue is full.

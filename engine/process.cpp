@@ -358,7 +358,7 @@ void Engine::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, i
         }
     }
     voice.StopNote();
-    voice.TriggerStep = step;
+    SetRelaxed(voice.TriggerStep, step);
     voice.NoteLength =
         SaturatedSamples(static_cast<float>(Relaxed(sound.Length)) * 0.06f * sampleRate / Relaxed(ExternalState.Sequencer.BPM)) + 1;
     voice.Remaining = voice.NoteLength;

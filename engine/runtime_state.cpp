@@ -33,7 +33,7 @@ InternalSoundData::~InternalSoundData()
 
 void InternalSoundData::Reset()
 {
-    TriggerStep = -1;
+    SetRelaxed(TriggerStep, -1);
     Remaining = 0;
     CombPos = 0;
     Phase = 0.0f;
@@ -50,7 +50,7 @@ void InternalSoundData::Reset()
 
 void InternalSoundData::StopNote()
 {
-    TriggerStep = -1;
+    SetRelaxed(TriggerStep, -1);
     for (InternalEnvelopeData& envelope : Envelopes) {
         envelope.Segment = 0;
     }
@@ -80,7 +80,7 @@ void InternalStateData::Reset()
     }
 }
 
-void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)
+void FillShuffleLookup(const PatternData_v2& pattern, float* lookup)
 {
     // Host, GUI and MIDI threads set the fields whole while blocks run; each is read once.
     const float amount = Relaxed(pattern.ShuffleAmount);
@@ -93,25 +93,31 @@ void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)
     }
     if (Relaxed(pattern.ShuffleType) == 1) {
         for (int i = 0; i < beats * stepsPerBeat; ++i) {
-            ShuffleLookup[i] = static_cast<float>(i) + (i % 2 == 1 ? s : 0.0f);
+            lookup[i] = static_cast<float>(i) + (i % 2 == 1 ? s : 0.0f);
         }
         return;
     }
     const float t = 1.0f - s;
     int k = 0;
     for (int b = 0; b < beats; ++b) {
-        ShuffleLookup[k] = static_cast<float>(k);
+        lookup[k] = static_cast<float>(k);
         ++k;
         for (int j = stepsPerBeat - 1; j >= 1; --j) {
-            ShuffleLookup[k] = static_cast<float>((b + 1) * stepsPerBeat) - static_cast<float>(j) * t;
+            lookup[k] = static_cast<float>((b + 1) * stepsPerBeat) - static_cast<float>(j) * t;
             ++k;
         }
     }
 }
 
+void InternalStateData::GenerateShuffleLookup(const PatternData_v2& pattern)
+{
+    FillShuffleLookup(pattern, ShuffleLookup);
+}
+
 void InternalStateData::copyPattern(const PatternData_v2& pattern)
 {
-    std::memcpy(static_cast<void*>(&CopyBuffer), &pattern, sizeof CopyBuffer);
+    // The live pattern, whose fields other threads set one at a time meanwhile.
+    CopyRelaxed(CopyBuffer, pattern);
     HasCopy = true;
     char name[64];
     std::snprintf(name, sizeof name, "copy of %.23s", pattern.Name);

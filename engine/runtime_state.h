@@ -14,6 +14,12 @@ constexpr int kFeedbackBufferSize = 88200;
 constexpr int kCombBufferSize = 8192;
 constexpr int kNumNotes = 119;
 
+// Any thread: the start position, in steps, of each step of the pattern after shuffling, into
+// lookup[0 .. Length() - 1]; entries past the pattern are left alone, and so is the whole table when
+// the counts are out of range. The sequencer's lookup and the editor's grid both come from here, so
+// the grid shows the swing that plays. The pattern's fields are read whole (other threads set them).
+void FillShuffleLookup(const PatternData_v2& pattern, float* lookup);
+
 struct InternalEnvelopeData {
     int32_t Segment;  // breakpoint at the start of the current segment
     float Value;  // the envelope's current output
@@ -24,7 +30,7 @@ struct InternalEnvelopeData {
 };
 
 struct InternalSoundData {
-    int32_t TriggerStep;  // step that started the current note, -1 when none
+    int32_t TriggerStep;  // step that started the current note, -1 when none; the editor reads it (Relaxed)
     int32_t Remaining;  // samples left in the note, 0 when silent
     float Phase;  // oscillator phase 0..1
     int32_t NoteLength;  // samples

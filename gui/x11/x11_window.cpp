@@ -247,8 +247,15 @@ void X11Window::processEvents(CFrame& frame)
             }
             break;
         case MotionNotify:
-            // Only the latest position of a burst of motion matters.
-            while (XCheckTypedWindowEvent(connection, window, MotionNotify, &event)) {
+            // Only the latest position of a burst of motion matters. The burst ends at any other
+            // event, so that a drag's moves stay between its press and its release.
+            while (XEventsQueued(connection, QueuedAlready) > 0) {
+                XEvent next;
+                XPeekEvent(connection, &next);
+                if (next.type != MotionNotify || next.xmotion.window != window) {
+                    break;
+                }
+                XNextEvent(connection, &event);
             }
             frame.platformMouseMoved(CPoint(event.xmotion.x, event.xmotion.y),
                                      CButtonState(heldButtonsOf(event.xmotion.state)));

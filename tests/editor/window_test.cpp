@@ -29,7 +29,7 @@ std::vector<std::pair<const CView*, CRect>> Placements(const Editor& e, const Wi
     return {{e.MixControl, l.MixControl},           {e.BeatsAdjuster, l.BeatsAdjuster},
             {e.StepsAdjuster, l.StepsAdjuster},     {e.BPMAdjuster, l.BPMAdjuster},
             {e.HostSyncBox, l.HostSyncBox},         {e.InLevelSlider, l.InLevelSlider},
-            {e.OutLevelSlider, l.OutLevelSlider},   {e.ShuffleMenu, l.ShuffleMenu},
+            {e.OutLevelSlider, l.OutLevelSlider},   {e.ShuffleMenu, l.ShuffleMenu},   {e.PatternView, l.PatternView},
             {e.ShuffleControl, l.ShuffleControl},   {e.PatternMenu, l.PatternMenu},
             {e.PatternNameEdit, l.PatternMenu},     {e.PrevPatternButton, l.PrevPatternButton},
             {e.NextPatternButton, l.NextPatternButton}, {e.LogoButton, l.LogoButton}};
@@ -131,8 +131,9 @@ TEST_F(EditorTest, TheMenusCarryTheirEntries)
     EXPECT_EQ(EntriesOf(editor().MidiMenu),
               (Lines{"Edit Midi Automation Map", "-", "Load Midi Automation Map", "Save Midi Automation Map"}));
     EXPECT_EQ(EntriesOf(editor().HelpMenu), (Lines{"Help", "-", "About...", "-", "tolvane button"}));
-    EXPECT_EQ(EntriesOf(editor().ShuffleMenu), (Lines{"Beat", "Step"}));
-    EXPECT_EQ(editor().PatternMenu->getNbEntries(), kNumPatterns);
+    EXPECT_EQ(EntriesOf(editor().ShuffleMenu), state().getPattern().ShuffleType == 1 ? (Lines{"Beat", "Step <-"})
+                                                                                     : (Lines{"Beat <-", "Step"}));
+    EXPECT_EQ(editor().PatternMenu->getNbEntries(), kNumPatterns + 5);
     // The pop-ups are never in the frame.
     for (const CView* popup : {static_cast<CView*>(editor().SoundPopup), static_cast<CView*>(editor().PresetSoundPopup),
                                static_cast<CView*>(editor().ControlContextMenu)}) {

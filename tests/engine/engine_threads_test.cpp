@@ -464,4 +464,83 @@ TEST_F(ThreadFixture, TwoLoadersNeverFreeOneSampleTwice)
     }
 }
 
+// The editor's pattern work while blocks play: steps painted one at a time as the grid paints them,
+// the playing steps read as the grid's idle reads them, copies, pastes, clears, renames and new
+// shapes, against host threads that switch patterns, move the shuffle and load whole states.
+// Every paste leaves the whole copy in the pattern it went to.
+TEST_F(ThreadFixture, TheEditorPaintsPastesAndClearsWhileBlocksPlay)
+{
+    BaseDLL plugin(nullptr);
+    Engine& engine = plugin.GetEngine();
+    ExternalStateData_v2& state = *engine.GetExternalState();
+    plugin.resume();
+    engine.setChunk(images[0].get(), kStateSize, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> mismatchedPastes{0};
+    {
+        MidiBlock events;
+        std::vector<float> out(2 * kBlock);
+        bool finite = true;
+        Worker audio(stop, [&](int round) { RenderBlock(plugin, events, round, out, finite); });
+        Worker gui(stop, [&](int round) {
+            PatternData_v2& pattern = state.getPattern();
+            const int length = Relaxed(pattern.Beats) * Relaxed(pattern.StepsPerBeat);
+            for (int i = 0; i < length; ++i) {
+                SetRelaxed(pattern.Steps[round % kNumSounds][i], (i + round) % 2 == 0);
+            }
+            int lit = 0;
+            for (const InternalSoundData& voice : engine.GetInternalState()->Sounds) {
+                lit += Relaxed(voice.TriggerStep) >= 0;
+            }
+            EXPECT_LE(lit, kNumSounds);
+            switch (round % 5) {
+            case 0:
+                engine.CopyPattern();
+                break;
+            case 1: {
+                // Held from the paste to the look, so that no state load lands between them. The
+                // pattern may have been switched since; no other thread writes steps or names.
+                std::lock_guard loader(engine.GetLoaderLock());
+                if (engine.PastePattern()) {
+                    const PatternData_v2& copy = engine.GetInternalState()->CopyBuffer;
+                    bool found = false;
+                    for (const PatternData_v2& candidate : state.Patterns) {
+                        found = found || (std::memcmp(&candidate.Steps, &copy.Steps, sizeof copy.Steps) == 0 &&
+                                          std::strcmp(candidate.Name, copy.Name) == 0);
+                    }
+                    if (!found) {
+                        mismatchedPastes.fetch_add(1);
+                    }
+                }
+                break;
+            }
+            case 2:
+                engine.ClearPattern();
+                break;
+            case 3:
+                engine.RenamePattern(round % 2 ? "painted" : "a name longer than the field can hold");
+                break;
+            default:
+                SetRelaxed(pattern.Beats, 1 + round % 16);
+                engine.ShuffleChanged();
+                break;
+            }
+        });
+        Worker host(stop, [&](int round) {
+            plugin.setParameter(PATTERN, static_cast<float>(round % 4) / 31.0f);
+            plugin.setParameter(SHUFFLE_AMOUNT, static_cast<float>(round % 10) / 10.0f);
+            plugin.setParameter(SHUFFLE_TYPE, static_cast<float>(round % 2));
+            if (round % 20 == 19) {
+                engine.setChunk(images[round % 3].get(), kStateSize, false);
+            }
+        });
+        RunFor(std::chrono::seconds(1), {&audio, &gui, &host}, stop);
+        EXPECT_GT(audio.Join(), 0);
+        EXPECT_GT(gui.Join(), 5);
+        EXPECT_GT(host.Join(), 0);
+        EXPECT_TRUE(finite);
+    }
+    EXPECT_EQ(mismatchedPastes.load(), 0);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editor/message_dialog.h"
 #include "editor/mixer_channel_editor.h"
 #include "editor/sound_edit_pane.h"
+#include "editor/midi_mapping_frame.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
 #include "platform/open_url.h"
@@ -125,20 +126,30 @@ void Editor::valueChanged(CControl* control)
         const CPresets* presets = engine.GetPresets();
         if (presets && entry >= 0 && entry < presets->getNumPresets()) {
             engine.LoadPresetPatternData(entry);
+        } else if (entry >= 0) {
+            ShowImportDialog();
         }
-        // The last entry opens the import dialog once the file dialogs exist.
         break;
     }
     case kSound:
     case kSoundPopup:
         if (entry == 0) {
             PopUpAtMouse(PresetSoundPopup);
+        } else if (entry == 2) {
+            ShowLoadSoundFileDialog();
+        } else if (entry == 3) {
+            ShowSaveSoundFileDialog();
         }
-        // Entries 2 and 3 open the sound file dialogs once they exist.
         redraw = tag == kSound;
         break;
     case kMidi:
-        // The map editor (entry 0) and the map file dialogs (2, 3) join here.
+        if (entry == 0) {
+            ShowMidiMapFrame();
+        } else if (entry == 2) {
+            ShowLoadMidiSettingsFileDialog();
+        } else if (entry == 3) {
+            ShowSaveMidiSettingsFileDialog();
+        }
         break;
     case kWindowSize:
         if (entry == 0 || entry == 1) {
@@ -182,7 +193,10 @@ void Editor::valueChanged(CControl* control)
         if (entry == 0) {
             SpawnHelp(ControlContextMenu->HelpContext);
         }
-        // "Map MIDI control" opens the map editor on the menu's parameter once it exists.
+        if (entry == ControlContextMenu->MapItemIndex) {
+            ShowMidiMapFrame();
+            MidiMapFrame->PopUpParamMenu(ControlContextMenu->ParamIndex);
+        }
         if (entry == ControlContextMenu->SoundItemIndex) {
             PopUpAtMouse(SoundPopup);
         }
@@ -426,10 +440,12 @@ void Editor::EndGesture(int index)
 void Editor::BrowseWavForOscillator(int sound, int osc)
 {
     TraceScope scope("BrowseWavForOscillator");
-    DoTrace("Editor::BrowseWavForOscillator() sound = %d, osc = %d", sound, osc);
-    // The WAV chooser of the file dialogs starts here: once the chosen file has loaded into the
-    // voice's slot (Engine::LoadWav), it calls SoundPane->OscillatorWavLoaded(sound, osc, path).
-    // Until it exists nothing loads, so the oscillator keeps its type.
+    // The chooser answers at a later idle; a file that loads makes the oscillator a WAV one.
+    BrowseForWav(sound, osc, [this, sound, osc](const char* path) {
+        if (SoundPane) {
+            SoundPane->OscillatorWavLoaded(sound, osc, path);
+        }
+    });
 }
 
 void Editor::ShowError(const char* text)

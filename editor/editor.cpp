@@ -11,6 +11,7 @@
 #include "editor/message_dialog.h"
 #include "editor/mixer_channel_editor.h"
 #include "editor/sound_edit_pane.h"
+#include "editor/midi_mapping_frame.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
 #include "gui/offscreen/offscreen_window.h"
@@ -31,6 +32,7 @@ Editor::Editor(AudioEffect* effect, Engine& engine, EditorHost& host)
     LargeBackground = new CBitmap(CResourceDescription(LayoutFor(1).BackgroundId));
     DoTrace("Editor::Editor() w = %f, h = %f", SmallBackground->getWidth(), SmallBackground->getHeight());
     Background = SmallBackground;
+    engine.AttachWavLocator(this);
     // A bundle without its bitmaps still gets a window of the right size.
     const CRect size = LayoutFor(0).Window;
     rect = ERect{0, 0, static_cast<int16_t>(size.getHeight()), static_cast<int16_t>(size.getWidth())};
@@ -39,6 +41,7 @@ Editor::Editor(AudioEffect* effect, Engine& engine, EditorHost& host)
 Editor::~Editor()
 {
     TraceScope scope("~Editor");
+    engine.AttachWavLocator(nullptr);
     close();
     SmallBackground->forget();
     LargeBackground->forget();
@@ -102,6 +105,7 @@ bool Editor::OpenFrame(void* parentWindow, PlatformType platform)
     frame->addView(SoundPane);
     CreateOverlays();
     ResizeWindow();
+    WindowOpen.store(true, std::memory_order_release);
     if (!PendingMessage.empty()) {
         const std::string message = std::move(PendingMessage);
         PendingMessage.clear();
@@ -227,7 +231,11 @@ void Editor::CreateOverlays()
     LogoButton = new HyperlinkButton(full, this, 22, nullptr, nullptr, 0);
     LogoButton->setTransparency(true);
     frame->addView(LogoButton);
-    // The MIDI map editor joins here, below the about box.
+    MidiMapFrame = new MidiMappingFrame(
+        full, &ExternalState->MIDIMap, [this](const ExternalMIDIMap_v2& map) { engine.SetMidiMap(map); }, frame,
+        nullptr);
+    MidiMapFrame->setVisible(false);
+    frame->addView(MidiMapFrame);
     AboutBox = new AboutFrame(full, frame, nullptr);
     AboutBox->setVisible(false);
     frame->addView(AboutBox);
@@ -239,6 +247,7 @@ void Editor::CreateOverlays()
 void Editor::close()
 {
     TraceScope scope("close");
+    WindowOpen.store(false, std::memory_order_release);
     if (frame) {
         // The pop-ups were never in the frame: they go with it.
         for (ContextMenu* popup : {SoundPopup, PresetSoundPopup, ControlContextMenu}) {
@@ -247,6 +256,7 @@ void Editor::close()
             }
         }
         AEffGUIEditor::close();
+        DropWavBrowsers();
     } else {
         AEffEditor::close();
     }
@@ -270,6 +280,7 @@ void Editor::close()
     AboutBox = nullptr;
     LogoButton = nullptr;
     MessageDialog = nullptr;
+    MidiMapFrame = nullptr;
 }
 
 void Editor::idle()
@@ -278,6 +289,7 @@ void Editor::idle()
         return;
     }
     engine.Mailbox().Deliver(*this);
+    ServeWavLocates();
     AEffGUIEditor::idle();
 }
 
@@ -348,6 +360,7 @@ void Editor::ApplyLayout(int windowSize)
     LogoButton->setViewSize(layout.LogoButton, true);
     LogoButton->setMouseableArea(layout.LogoButton);
     const CRect full = frame->getSize();
+    MidiMapFrame->setViewSize(full, true);
     AboutBox->setViewSize(full, true);
     MessageDialog->setViewSize(full, true);
     frame->invalid();

@@ -5,6 +5,10 @@
 // through the engine's mailbox, delivered at the start of each idle.
 #pragma once
 
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@ class Engine;
 class IOSlider;
 class IntAdjuster;
 class MessageDialogFrame;
+class MidiMappingFrame;
 class MixSlider;
 class MixerChannelEditor;
 class MyOptionMenu;
@@ -33,6 +38,7 @@ class PopupNameEdit;
 class ShuffleSlider;
 class SoundEditPane;
 class SpinButton;
+class WavBrowser;
 class HyperlinkButton;
 struct ExternalStateData_v2;
 struct InternalStateData;
@@ -40,6 +46,7 @@ struct InternalStateData;
 class Editor : public AEffGUIEditor,
                public IControlListener,
                public EditorNotifications,
+               public WavLocator,
                public PatternEditorOwner,
                public PatternManagementOwner,
                public PaneOwner {
@@ -100,6 +107,28 @@ public:
     // The pattern name field is open.
     bool RenamingPattern() const { return Patterns.RenamingPattern; }
 
+    // The file dialogs (each does nothing while the window is closed) and the file operations
+    // they lead to (editor/file_dialogs.cpp).
+    void ShowLoadSoundFileDialog();
+    void ShowSaveSoundFileDialog();
+    void ShowLoadMidiSettingsFileDialog();
+    void ShowSaveMidiSettingsFileDialog();
+    void ShowImportDialog();
+    void importLegacyPatch(const char* path);
+    void HandleSaveMidiMap(const char* path);
+    // A map that loads replaces the state's and the map editor shows it.
+    void HandleLoadMidiMap(const char* path);
+    // The map editor, read from the map again each time it is shown.
+    void ShowMidiMapFrame();
+
+    // WAV slots (editor/wav_browser.cpp). The engine's hook for a state's WAV oscillators: any
+    // thread under the loaders' lock; a file that does not load leads to the "locate it?"
+    // question at the next idle while the window is open, and to nothing while it is closed.
+    void BrowseWav(Wav& slot, char* path) override;
+    // Lets the user choose a file for oscillator osc of sound record sound; onLoaded hears the
+    // path of a file that loaded into it. Nothing while the window is closed.
+    void BrowseForWav(int sound, int osc, std::function<void(const char* path)> onLoaded);
+
     // The in-window message box, for the dialogs; null while the window is closed.
     MessageDialogFrame* GetMessageDialog() const { return MessageDialog; }
     Engine& GetEngine() const { return engine; }
@@ -132,6 +161,7 @@ public:
     AboutFrame* AboutBox = nullptr;
     HyperlinkButton* LogoButton = nullptr;
     MessageDialogFrame* MessageDialog = nullptr;
+    MidiMappingFrame* MidiMapFrame = nullptr;
 
     CBitmap* SmallBackground = nullptr;
     CBitmap* LargeBackground = nullptr;
@@ -148,6 +178,10 @@ private:
     void PopUpAtMouse(COptionMenu* menu);
     // A sound parameter's new value on its strip and, for the selected sound, on the pane.
     void ShowSoundParameter(int index, float value);
+    // Idle: asks the "locate it?" questions that the hook left, one at a time, and lets go of the
+    // browsers the user has answered; and on close, of all of them.
+    void ServeWavLocates();
+    void DropWavBrowsers();
     // Sets a parameter through the host, which then tells every control at the next idle.
     void Automate(int index, float value);
 
@@ -162,4 +196,15 @@ private:
     // and the frame's end before the pane's.
     int PaneBeginsToSkip = 0;
     std::vector<int32_t> OpenPaneGestureTags;
+
+    struct LocateRequest {
+        int Sound;
+        int Osc;
+        std::string Path;
+    };
+    std::atomic<bool> WindowOpen{false};
+    std::mutex LocateMutex;
+    std::vector<LocateRequest> LocateInbox;  // from the hook's thread, under LocateMutex
+    std::deque<LocateRequest> LocateQueue;   // GUI thread
+    std::vector<WavBrowser*> WavBrowsers;    // one reference each, until answered
 };

@@ -65,10 +65,13 @@ public:
     // Map files; GUI thread. False when the file cannot be read or written (the map is unchanged).
     bool LoadMidiMap(const char* path);
     bool SaveMidiMap(const char* path);
+    // GUI thread: the map editor's choices replace the state's map, compiled at the next block.
+    void SetMidiMap(const ExternalMIDIMap_v2& map);
     // A patch saved by an older version; null when loaded, else the message for the user.
     const char* ImportLegacyPatch(const char* path);
-    // A WAV file into oscillator o of sound record s; the text of the failed check, or null when
-    // it loaded (kWavCannotOpen when the file cannot be opened).
+    // GUI thread: a WAV file into oscillator o of sound record s; on success the path becomes the
+    // sound's WavFile, so that later loads of the state find it again (a path too long for it is
+    // refused). failure: the text of the failed check, or null when the file cannot be opened.
     bool LoadWav(int s, int o, const char* path, const char** failure = nullptr);
 
     // Factory content; host or GUI thread.

@@ -187,12 +187,18 @@ bool Engine::LoadMidiMap(const char* path)
     if (!LoadMidiMapFile(incoming, path)) {
         return false;
     }
+    SetMidiMap(incoming);
+    return true;
+}
+
+void Engine::SetMidiMap(const ExternalMIDIMap_v2& map)
+{
+    std::lock_guard loader(LoaderLock);
     {
         StateGuardLock lock(Guard);
-        CopyRelaxed(ExternalState.MIDIMap, incoming);
+        CopyRelaxed(ExternalState.MIDIMap, map);
     }
     ExternalState.MIDIMap.MarkChanged();
-    return true;
 }
 
 bool Engine::SaveMidiMap(const char* path)
@@ -218,6 +224,18 @@ bool Engine::LoadWav(int s, int o, const char* path, const char** failure)
     if (s < 0 || s >= kNumSounds || o < 0 || o > 1) {
         return false;
     }
+    // A path the sound cannot hold whole would play now and be lost at the next load.
+    if (!path || std::strlen(path) >= kWavPathSize) {
+        if (failure) {
+            *failure = nullptr;
+        }
+        return false;
+    }
     std::lock_guard loader(LoaderLock);
-    return InternalState.Sounds[s].Wavs[o].Load(path, failure);
+    if (!InternalState.Sounds[s].Wavs[o].Load(path, failure)) {
+        return false;
+    }
+    StateGuardLock lock(Guard);
+    std::memcpy(ExternalState.Sounds[s].WavFile[o], path, std::strlen(path) + 1);
+    return true;
 }

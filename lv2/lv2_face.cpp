@@ -105,7 +105,7 @@ void Lv2Face::ApplyControlPorts()
         if (value == lastSeen[i] || std::isnan(value)) {
             continue;
         }
-        lastSeen[i] = value;
+        SetRelaxed(lastSeen[i], value);
         // A port that only repeats the parameter's own value would round it through the setter.
         const float parameter = lv2ports::ToParameter(i, value);
         if (parameter != engine->getParameter(i)) {

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/transport.h"
+#include "state/relaxed.h"
 #include "lv2/lv2_transport.h"
 #include "lv2/lv2_uris.h"
 #include "lv2/port_table.h"
@@ -39,6 +40,9 @@ public:
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     Engine& GetEngine() { return *engine; }
+    // Any thread: the value control port index had when run last applied it (or the default
+    // before any run). The UI takes a port event as news only when it differs from this.
+    float LastSeen(int index) const { return Relaxed(lastSeen[index]); }
 
 private:
     struct Uris {
@@ -56,7 +60,7 @@ private:
     double rate;
 
     const float* controls[kNumParams] = {};
-    float lastSeen[kNumParams] = {};  // the value each control port had when last applied or reported
+    float lastSeen[kNumParams] = {};  // the value each control port had when last applied; written by run only
     const float* inputs[2] = {};
     float* outputs[2] = {};
     const LV2_Atom_Sequence* events = nullptr;

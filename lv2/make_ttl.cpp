@@ -31,6 +31,7 @@ const char* const kPrefixes =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
@@ -97,6 +98,10 @@ std::string Manifest(const CPresets& presets)
     out << "<" TOLVANE_LV2_URI ">\n"
         << "    a lv2:Plugin ;\n"
         << "    lv2:binary <Tolvane.so> ;\n"
+        << "    rdfs:seeAlso <Tolvane.ttl> .\n\n"
+        << "<" TOLVANE_LV2_UI_URI ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    ui:binary <Tolvane_ui.so> ;\n"
         << "    rdfs:seeAlso <Tolvane.ttl> .\n";
     for (int i = 0; i < presets.getNumPresets(); ++i) {
         if (presets.HasPreset(i)) {
@@ -161,6 +166,7 @@ std::string Description(Engine& engine)
            "sequencer, blended with the input.\" ;\n"
         << "    lv2:optionalFeature urid:map, lv2:hardRTCapable ;\n"
         << "    lv2:extensionData state:interface ;\n"
+        << "    ui:ui <" TOLVANE_LV2_UI_URI "> ;\n"
         << "    lv2:port ";
     for (int i = 0; i < kNumParams; ++i) {
         out << ControlPort(engine, i) << " , ";
@@ -180,6 +186,13 @@ std::string Description(Engine& engine)
         << "        lv2:designation lv2:control ;\n"
         << "        lv2:portProperty lv2:connectionOptional\n"
         << "    ] .\n\n";
+    // The editor works on the instance's engine itself, so the host must hand the instance over.
+    out << "<" TOLVANE_LV2_UI_URI ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    ui:binary <Tolvane_ui.so> ;\n"
+        << "    lv2:requiredFeature ui:parent, <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "    lv2:optionalFeature ui:idleInterface, ui:resize, ui:touch, ui:noUserResize ;\n"
+        << "    lv2:extensionData ui:idleInterface .\n\n";
     // The plug-in's own state properties, as its state and its presets hold them.
     out << "<" TOLVANE_LV2_STATE_KEY ">\n"
         << "    a rdf:Property ;\n"

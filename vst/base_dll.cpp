@@ -182,11 +182,9 @@ const Transport* BaseDLL::ReadTransport()
     if (!info) {
         return nullptr;
     }
-    time.valid = 0;
-    time.valid |= (info->flags & kVstTempoValid) ? Transport::kTempo : 0;
-    time.valid |= (info->flags & kVstPpqPosValid) ? Transport::kPosition : 0;
-    time.valid |= (info->flags & kVstBarsValid) ? Transport::kBarStart : 0;
-    time.valid |= (info->flags & kVstTimeSigValid) ? Transport::kTimeSignature : 0;
+    const auto fieldIf = [&](int32_t flag, Transport::Field field) { return (info->flags & flag) ? field : 0u; };
+    time.valid = fieldIf(kVstTempoValid, Transport::kTempo) | fieldIf(kVstPpqPosValid, Transport::kPosition) |
+                 fieldIf(kVstBarsValid, Transport::kBarStart) | fieldIf(kVstTimeSigValid, Transport::kTimeSignature);
     time.tempo = info->tempo;
     time.position = info->ppqPos;
     time.barStart = info->barStartPos;

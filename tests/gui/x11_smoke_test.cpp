@@ -55,6 +55,16 @@ Window focusOf(Display* display)
     return focus;
 }
 
+// The focus once it is expected, or after half a second: the editor sets it on a connection of
+// its own, which the server may serve after the test's question.
+Window focusOnceSettled(Display* display, Window expected)
+{
+    for (int i = 0; i < 100 && focusOf(display) != expected; ++i) {
+        usleep(5000);
+    }
+    return focusOf(display);
+}
+
 // The test's reads of the editor's window may come before the server has mapped it.
 int ignoreHostError(Display*, XErrorEvent*)
 {
@@ -214,11 +224,11 @@ TEST_F(X11SmokeTest, TheKeyboardIsTakenOnlyWhileATextFieldIsOpen)
         usleep(5000);
     }
     ASSERT_TRUE(editor->field->isEditing());
-    EXPECT_EQ(focusOf(host), child);
+    EXPECT_EQ(focusOnceSettled(host, child), child);
     effect.call(effEditKeyDown, 0, VKEY_RETURN);
     effect.call(effEditIdle);
     EXPECT_FALSE(editor->field->isEditing());
-    EXPECT_EQ(focusOf(host), parent);
+    EXPECT_EQ(focusOnceSettled(host, parent), parent);
     effect.call(effEditClose);
 }
 

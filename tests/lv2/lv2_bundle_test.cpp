@@ -43,12 +43,15 @@ TEST(Lv2Bundle, Lv2infoListsTheControlsAudioAndEventPorts)
     EXPECT_NE(run.output.find("Has latency:       no"), std::string::npos);
 }
 
-TEST(Lv2Bundle, TheModuleExportsOnlyItsEntryPoint)
+TEST(Lv2Bundle, EachModuleExportsOnlyItsEntryPoint)
 {
-    const RunResult run = RunCommand({"nm", "-D", "--defined-only", kBundle + "/Tolvane.so"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Count(run.output, " T "), 1u) << run.output;
-    EXPECT_NE(run.output.find(" T lv2_descriptor"), std::string::npos) << run.output;
+    for (const auto& [module, entry] : {std::pair{"Tolvane.so", "lv2_descriptor"}, {"Tolvane_ui.so", "lv2ui_descriptor"}}) {
+        SCOPED_TRACE(module);
+        const RunResult run = RunCommand({"nm", "-D", "--defined-only", kBundle + "/" + module});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Count(run.output, " T "), 1u) << run.output;
+        EXPECT_NE(run.output.find(std::string(" T ") + entry + "\n"), std::string::npos) << run.output;
+    }
 }
 
 // lilv's view of the description, next to a real instance of the module.

@@ -9,7 +9,9 @@
 #include "editor/layout.h"
 #include "editor/mixer_channel_editor.h"
 #include "editor/sound_edit_pane.h"
+#include "editor/midi_mapping_frame.h"
 #include "editor_fixture.h"
+#include "gui/menu_popup.h"
 #include "state/parameter_layout.h"
 
 namespace {
@@ -168,4 +170,21 @@ TEST_F(EditorTest, AnEnvelopeDraggedInTheWindowIsTheEnginesEnvelope)
     for (const std::string& line : heard()) {
         EXPECT_EQ(line.rfind("size ", 0), 0u) << line;  // the envelope is no parameter
     }
+}
+
+TEST_F(EditorTest, MapMidiControlOnAStripKnobOpensTheMapAtItsParameter)
+{
+    open();
+    MixerChannelEditor* strip = editor().Mixers[0];
+    const CPoint comb = CentreIn(strip, strip->Controls[Strip::kComb]);
+    input->click(comb.x, comb.y, kRButton);
+    auto* list = dynamic_cast<MenuPopup*>(editor().getFrame()->getOverlay());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(editor().ControlContextMenu->ParamIndex, 48);
+    EXPECT_EQ(editor().ControlContextMenu->MapItemIndex, 0);
+    list->finish(0);
+    idle();
+    EXPECT_TRUE(editor().MidiMapFrame->isVisible());
+    // The map's menu for that parameter is the list now open.
+    EXPECT_NE(dynamic_cast<MenuPopup*>(editor().getFrame()->getOverlay()), nullptr);
 }

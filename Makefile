@@ -1,7 +1,17 @@
 # Daily commands. Each runs the dependency script first (it does nothing when all is installed).
-BUILD ?= build
-SANITIZE_BUILD ?= build-sanitize
-TSAN_BUILD ?= build-tsan
+# CXX=clang++ builds with clang into folders of its own (build-clang, build-sanitize-clang,
+# build-tsan-clang), so that GCC's and clang's builds sit side by side; CC follows CXX unless given.
+ifneq ($(findstring clang,$(CXX)),)
+COMPILER_SUFFIX := -clang
+DEPS_FLAGS := --clang
+ifeq ($(origin CC),default)
+CC := $(subst clang++,clang,$(CXX))
+endif
+endif
+BUILD ?= build$(COMPILER_SUFFIX)
+SANITIZE_BUILD ?= build-sanitize$(COMPILER_SUFFIX)
+TSAN_BUILD ?= build-tsan$(COMPILER_SUFFIX)
+COMPILERS := -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
 VSTDIR ?= $(HOME)/.vst
 LV2DIR ?= $(HOME)/.lv2
 JOBS ?= $(shell nproc)
@@ -10,10 +20,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 .PHONY: deps build demo test test-plain test-sanitize test-tsan bench install clean
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS_FLAGS)
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(COMPILERS) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,7 +39,7 @@ test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(SANITIZE_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON -DTOLVANE_BENCH=OFF
+	cmake -S . -B $(SANITIZE_BUILD) $(COMPILERS) -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON -DTOLVANE_BENCH=OFF
 
 test-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -37,7 +47,7 @@ test-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 
 # The engine's tests under ThreadSanitizer: the threads that render, load and set parameters.
 $(TSAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON -DTOLVANE_BENCH=OFF
+	cmake -S . -B $(TSAN_BUILD) $(COMPILERS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON -DTOLVANE_BENCH=OFF
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_engine

@@ -1,20 +1,44 @@
 // The compressor's power and the sine oscillator's sine: four C library calls against one call on
-// four lanes. Each iteration runs kSets sets of four lanes; per_4_lanes is the time per set. On
-// x86-64 the loops are cloned for x86-64-v3 as the voice renderer is.
+// four lanes. Each iteration runs kSets sets of four lanes; per_4_lanes is the time per set. The
+// loops run in the copy of the code that the voice renderer runs (engine/voice_build.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "engine/lane_math.h"
+#include "engine/voice_build.h"
 
 namespace {
 
+// Each loop is inlined into both copies below.
+#define LANE_LOOP [[gnu::always_inline]] inline
+
+template <typename Loop>
+[[gnu::noinline, gnu::flatten]] void InDefault(const Loop& loop)
+{
+    loop();
+}
+
 #if defined(__x86_64__)
-#define LANE_LOOP [[gnu::noinline, gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define LANE_LOOP [[gnu::noinline, gnu::flatten]]
+template <typename Loop>
+[[gnu::noinline, gnu::flatten, gnu::target("arch=x86-64-v3")]] void InX86_64_V3(const Loop& loop)
+{
+    loop();
+}
 #endif
+
+template <typename Loop>
+void InVoiceBuild(const Loop& loop)
+{
+#if defined(__x86_64__)
+    if (ActiveVoiceBuild() == VoiceBuild::X86_64_V3) {
+        InX86_64_V3(loop);
+        return;
+    }
+#endif
+    InDefault(loop);
+}
 
 constexpr int kSets = 256;
 
@@ -87,28 +111,28 @@ void BM_PowfFourCalls(benchmark::State& state)
 {
     const Inputs in = MakeInputs();
     std::vector<Lanes> out(kSets);
-    Measure(state, [&] { PowScalar(in.envelope.data(), in.exponent.data(), out.data()); });
+    Measure(state, [&] { InVoiceBuild([&] { PowScalar(in.envelope.data(), in.exponent.data(), out.data()); }); });
 }
 
 void BM_PowLanes(benchmark::State& state)
 {
     const Inputs in = MakeInputs();
     std::vector<Lanes> out(kSets);
-    Measure(state, [&] { PowLanes(in.envelope.data(), in.exponent.data(), out.data()); });
+    Measure(state, [&] { InVoiceBuild([&] { PowLanes(in.envelope.data(), in.exponent.data(), out.data()); }); });
 }
 
 void BM_SinfFourCalls(benchmark::State& state)
 {
     const Inputs in = MakeInputs();
     std::vector<Lanes> out(kSets);
-    Measure(state, [&] { SinScalar(in.phase.data(), out.data()); });
+    Measure(state, [&] { InVoiceBuild([&] { SinScalar(in.phase.data(), out.data()); }); });
 }
 
 void BM_Sin2PiLanes(benchmark::State& state)
 {
     const Inputs in = MakeInputs();
     std::vector<Lanes> out(kSets);
-    Measure(state, [&] { SinLanes(in.phase.data(), out.data()); });
+    Measure(state, [&] { InVoiceBuild([&] { SinLanes(in.phase.data(), out.data()); }); });
 }
 
 }  // namespace

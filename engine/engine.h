@@ -159,6 +159,13 @@ private:
     // outputs with the input; then the stages of one sample in rendering order (voice.cpp).
     void RenderRun(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding, float dryWet,
                    float wet);
+    // Its two copies (voice_build.h) and the stages they inline.
+    void RenderRunDefault(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding,
+                          float dryWet, float wet);
+    void RenderRunX86_64_V3(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding,
+                            float dryWet, float wet);
+    void RenderStages(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding,
+                      float dryWet, float wet);
     void UpdateEnvelopeStates(LaneMask sounding);
     void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                            LaneMask sounding);

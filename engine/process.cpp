@@ -352,7 +352,7 @@ bool Engine::SyncToHost(int& current)
 void Engine::TriggerVoice(const SoundData_v2& sound, InternalSoundData& voice, int step)
 {
     if (voice.Remaining > 0) {
-        voice.DeclickCount = static_cast<int32_t>(0.01f * sampleRate);
+        voice.DeclickCount = SaturatedSamples(0.01f * sampleRate);
         for (InternalEnvelopeData& follower : voice.Envelopes) {
             follower.DeclickStart = follower.Value;
         }

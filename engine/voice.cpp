@@ -3,11 +3,13 @@
 // two oscillators, the band-pass filter and the compressor, shaped by the five envelopes and
 // panned; each stage runs over the whole run before the next. Lanes of voices that are not
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
+#include <atomic>
 #include <cmath>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
 #include "engine/lane_math.h"
+#include "engine/voice_build.h"
 
 namespace {
 
@@ -15,13 +17,25 @@ constexpr float kSemitoneStep = 0.0594630949f;  // 2^(1/12) - 1
 
 // The voice stages are inlined into one renderer, built twice on x86-64: processors with AVX2 take
 // the faster copy. Both compute the same samples, since nothing is contracted into fused
-// multiply-adds (see CMakeLists.txt). The thread-sanitizer build keeps one copy: the copies'
-// resolver runs before the sanitizer's runtime is up.
-#if defined(__x86_64__) && !defined(TOLVANE_TSAN)
-#define VOICE_RENDERER [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+// multiply-adds (see CMakeLists.txt). Two plain copies and a test at load time rather than the
+// compilers' own cloning, whose forms GCC and clang do not share.
+#if defined(__x86_64__)
+bool ProcessorHasX86_64_V3()
+{
+    // clang knows only these of the level's features by name; every processor with them has the rest.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+}
+const bool kHasX86_64_V3 = ProcessorHasX86_64_V3();
 #else
-#define VOICE_RENDERER [[gnu::flatten]]
+const bool kHasX86_64_V3 = false;
 #endif
+
+// Forced into both copies: a stage left out of line would run its default build in the fast copy.
+#define VOICE_STAGE [[gnu::always_inline]] inline
+
+std::atomic<VoiceBuild> ActiveBuild{kHasX86_64_V3 ? VoiceBuild::X86_64_V3 : VoiceBuild::Default};
 
 // Each voice's own noise source: xorshift, no lock unlike rand(); advanced only in the drawing lanes.
 // +1 or -1 as a number rather than a branch, since a random branch is mispredicted every other sample.
@@ -58,8 +72,27 @@ float VoiceInput(float sample)
 
 }  // namespace
 
-VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count,
-                                       LaneMask sounding, float dryWet, float wet)
+bool VoiceBuildSupported(VoiceBuild build)
+{
+    return build == VoiceBuild::Default || kHasX86_64_V3;
+}
+
+VoiceBuild ActiveVoiceBuild()
+{
+    return ActiveBuild.load(std::memory_order_relaxed);
+}
+
+bool SelectVoiceBuild(VoiceBuild build)
+{
+    if (!VoiceBuildSupported(build)) {
+        return false;
+    }
+    ActiveBuild.store(build, std::memory_order_relaxed);
+    return true;
+}
+
+VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t start, int32_t count,
+                                                        LaneMask sounding, float dryWet, float wet)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
@@ -88,7 +121,8 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
         const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
                       tables.GetFreq(whole[3])};
         sample.Frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
-        sample.Delay = Truncate(sampleRate / sample.Frequency);
+        // Saturated in float: the comb uses at most its buffer, and a long period must not overflow.
+        sample.Delay = Truncate(Min(sampleRate / sample.Frequency, Splat(static_cast<float>(kCombBufferSize))));
         const Lanes width = sound.FilterDepth * sample.Follower[ENV_FILTER] + 1.0f;
         const Lanes band = sample.Frequency * InverseRate;
         BandPassFilter.SetBand(band * width, band / width, sounding, sample.K);
@@ -139,7 +173,35 @@ VOICE_RENDERER void Engine::RenderRun(float** inputs, float** outputs, int32_t s
     }
 }
 
-void Engine::UpdateEnvelopeStates(LaneMask sounding)
+void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding,
+                       float dryWet, float wet)
+{
+#if defined(__x86_64__)
+    if (ActiveBuild.load(std::memory_order_relaxed) == VoiceBuild::X86_64_V3) {
+        RenderRunX86_64_V3(inputs, outputs, start, count, sounding, dryWet, wet);
+        return;
+    }
+#endif
+    RenderRunDefault(inputs, outputs, start, count, sounding, dryWet, wet);
+}
+
+[[gnu::flatten]] void Engine::RenderRunDefault(float** inputs, float** outputs, int32_t start, int32_t count,
+                                               LaneMask sounding, float dryWet, float wet)
+{
+    RenderStages(inputs, outputs, start, count, sounding, dryWet, wet);
+}
+
+#if defined(__x86_64__)
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void Engine::RenderRunX86_64_V3(float** inputs, float** outputs,
+                                                                                int32_t start, int32_t count,
+                                                                                LaneMask sounding, float dryWet,
+                                                                                float wet)
+{
+    RenderStages(inputs, outputs, start, count, sounding, dryWet, wet);
+}
+#endif
+
+VOICE_STAGE void Engine::UpdateEnvelopeStates(LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const Lanes t = 1.0f - ToFloat(voices.Remaining) / ToFloat(voices.NoteLength);
@@ -171,7 +233,7 @@ void Engine::UpdateEnvelopeStates(LaneMask sounding)
     }
 }
 
-void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
+VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                                 LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
@@ -193,7 +255,7 @@ void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* 
     }
 }
 
-void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
+VOICE_STAGE void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
 {
     const SoundLanes& sound = Voices.Sound;
     const IntLanes slot = Voices.CombPos;
@@ -209,16 +271,25 @@ void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sou
     }
 }
 
-void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
     const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes a = sound.OscAmplitude;
     const IntLanes remaining = sample.Remaining;
+    // Under one period a sample, as at any usual rate and pitch: one turn back, a short step in
+    // the chain from sample to sample. More only where a high note meets a low rate, and then one
+    // floor: the phase stays below 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x)
+    // is exact, as repeated subtraction of 1 would be.
     Lanes phase = voices.Phase + sample.Frequency * InverseRate;
-    for (LaneMask wrap = sounding & (phase >= 1.0f); Any(wrap); wrap = sounding & (phase >= 1.0f)) {
+    LaneMask wrap = sounding & (phase >= 1.0f);
+    if (Any(wrap)) {
         phase = Select(wrap, phase - 1.0f, phase);
+        wrap = sounding & (phase >= 1.0f);
+        if (Any(wrap)) {
+            phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
+        }
     }
     voices.Phase = Select(sounding, phase, voices.Phase);
     // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
@@ -239,7 +310,7 @@ void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, Lan
     }
 }
 
-Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+VOICE_STAGE Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;

@@ -31,7 +31,7 @@ public:
             for (int i = 0; i < 3; ++i) {
                 event.midiData[i] = static_cast<char>(messages[next].bytes[i]);
             }
-            header->events[header->numEvents++] = reinterpret_cast<VstEvent*>(&event);
+            EventEntries(*header)[header->numEvents++] = reinterpret_cast<VstEvent*>(&event);
         }
         return header->numEvents > 0 ? header : nullptr;
     }
@@ -45,7 +45,7 @@ private:
         auto* header = reinterpret_cast<VstEvents*>(list.data());
         header->numEvents = count;
         for (int32_t i = 0; i < count; ++i) {
-            header->events[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
+            EventEntries(*header)[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
         }
     }
 

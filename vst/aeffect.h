@@ -204,6 +204,17 @@ struct VstEvents {
     VstEvent* events[2];  // really numEvents entries
 };
 
+// A list's numEvents entries, read and written through a pointer: indexing the declared array of
+// two past its end is out of bounds to a bounds checker, though hosts allocate that many.
+inline VstEvent** EventEntries(VstEvents& list)
+{
+    return list.events;
+}
+inline VstEvent* const* EventEntries(const VstEvents& list)
+{
+    return list.events;
+}
+
 struct ERect {
     int16_t top;
     int16_t left;

@@ -1,7 +1,6 @@
 #include "vst/audio_effect.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/number_text.h"
@@ -46,11 +45,6 @@ float getParameterEffect(AEffect* e, int32_t index)
 {
     AudioEffect* effect = effectOf(e);
     return effect ? effect->getParameter(index) : 0.0f;
-}
-
-void copyText(char* destination, const char* source, size_t capacity)
-{
-    std::snprintf(destination, capacity, "%s", source);
 }
 
 }  // namespace

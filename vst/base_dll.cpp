@@ -162,7 +162,7 @@ int32_t BaseDLL::processEvents(VstEvents* list)
     }
     // The list really holds numEvents entries, past the two the record declares.
     for (int32_t i = 0; i < list->numEvents; ++i) {
-        const VstEvent* event = list->events[i];
+        const VstEvent* event = EventEntries(*list)[i];
         if (!event || event->type != kVstMidiType) {
             continue;
         }

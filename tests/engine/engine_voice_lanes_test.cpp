@@ -1,5 +1,6 @@
 // The four voices rendered together in lanes give exactly what each voice gives on its own: every
-// waveform and stage, notes that start, overlap, retrigger and end at different samples.
+// waveform and stage, notes that start, overlap, retrigger and end at different samples. Each case
+// runs through both copies of the renderer, so the two give the same samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "tests/engine/engine_harness.h"
 #include "tests/midi/midi_events.h"
 #include "tests/engine/voice_model.h"
+#include "engine/voice_build.h"
 
 namespace {
 
@@ -85,9 +87,37 @@ struct Comparison {
     }
 };
 
+// The renderer copy under test for the case; the processor's own choice afterwards.
+class VoicesInLanes : public testing::TestWithParam<VoiceBuild> {
+protected:
+    void SetUp() override
+    {
+        if (!SelectVoiceBuild(GetParam())) {
+            GTEST_SKIP() << "the processor cannot run this copy";
+        }
+    }
+    void TearDown() override { SelectVoiceBuild(chosen); }
+
+    const VoiceBuild chosen = ActiveVoiceBuild();
+};
+
 }  // namespace
 
-TEST(VoiceLanes, FourDifferentVoicesMatchTheirModels)
+static const char* NameOf(VoiceBuild build)
+{
+    return build == VoiceBuild::Default ? "Default" : "X86_64_V3";
+}
+
+// At namespace scope, where the printer finds it by the type's namespace.
+static void PrintTo(VoiceBuild build, std::ostream* out)
+{
+    *out << NameOf(build);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, VoicesInLanes, testing::Values(VoiceBuild::Default, VoiceBuild::X86_64_V3),
+                         [](const testing::TestParamInfo<VoiceBuild>& info) { return NameOf(info.param); });
+
+TEST_P(VoicesInLanes, FourDifferentVoicesMatchTheirModels)
 {
     const SoundSetup setups[kNumSounds] = {
         [](SoundData_v2& sound) {  // sine against triangle, pitch and filter envelopes, comb
@@ -146,7 +176,7 @@ TEST(VoiceLanes, FourDifferentVoicesMatchTheirModels)
     comparison.Expect(44100);
 }
 
-TEST(VoiceLanes, SamplesMatchTheirModels)
+TEST_P(VoicesInLanes, SamplesMatchTheirModels)
 {
     // A stereo sample in one voice and a mono one in another, each shorter than its note.
     const SoundSetup setups[kNumSounds] = {
@@ -200,7 +230,7 @@ TEST(VoiceLanes, SamplesMatchTheirModels)
     comparison.Expect(40000);
 }
 
-TEST(VoiceLanes, MidiChangesWithinTheBlockReachTheSoundingVoices)
+TEST_P(VoicesInLanes, MidiChangesWithinTheBlockReachTheSoundingVoices)
 {
     const SoundSetup setups[kNumSounds] = {
         [](SoundData_v2& sound) {

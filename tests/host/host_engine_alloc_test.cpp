@@ -133,7 +133,8 @@ TEST(EngineAllocation, TheCountSeesAllocations)
         CountScope scope;
         void* volatile pointer = std::malloc(16);
         std::free(pointer);
-        delete new int(3);
+        int* volatile number = new int(3);  // volatile, or clang drops the pair as it may
+        delete number;
         calls = allocationCalls;
     }
     allocationCalls = 0;

@@ -6,6 +6,7 @@
 #include <lilv/lilv.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -114,7 +115,7 @@ inline Lv2Position PlayingAt(double beat, float tempo = 120.0f)
 {
     Lv2Position p;
     p.beat = beat;
-    p.bar = static_cast<int64_t>(beat / 4.0);
+    p.bar = std::isfinite(beat) ? static_cast<int64_t>(beat / 4.0) : 0;  // converting NaN is undefined
     p.barBeat = static_cast<float>(beat - 4.0 * static_cast<double>(p.bar));
     p.beatsPerMinute = tempo;
     return p;

@@ -54,8 +54,9 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
         const auto* list = static_cast<const VstEvents*>(ptr);
         probe->eventCount = 0;
         for (int32_t i = 0; i < list->numEvents && probe->eventCount < 512; ++i) {
-            if (list->events[i]->type == kVstMidiType) {
-                std::memcpy(&probe->events[probe->eventCount++], list->events[i], sizeof(VstMidiEvent));
+            const VstEvent* event = EventEntries(*list)[i];
+            if (event->type == kVstMidiType) {
+                std::memcpy(&probe->events[probe->eventCount++], event, sizeof(VstMidiEvent));
             }
         }
         return 1;

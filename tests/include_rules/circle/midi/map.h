@@ -1,0 +1,4 @@
+// Planted: midi -> engine -> presets -> midi.
+#pragma once
+#include "state/state.h"
+#include "engine/engine.h"

@@ -1,5 +1,7 @@
 // What each of the editor's controls does, and how the engine's and the host's changes reach the
 // controls.
+#include <algorithm>
+
 #include "controls/buttons.h"
 #include "controls/int_adjuster.h"
 #include "controls/menus.h"
@@ -7,12 +9,15 @@
 #include "editor/about_frame.h"
 #include "editor/editor.h"
 #include "editor/message_dialog.h"
+#include "editor/mixer_channel_editor.h"
+#include "editor/sound_edit_pane.h"
 #include "editor/midi_mapping_frame.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
 #include "platform/open_url.h"
 #include "platform/trace.h"
 #include "presets/presets.h"
+#include "state/parameter_layout.h"
 #include "state/relaxed.h"
 
 namespace {
@@ -236,6 +241,11 @@ void Editor::controlEndEdit(CControl* control)
 
 void Editor::beginEdit(int32_t tag)
 {
+    if (PaneBeginsToSkip > 0) {
+        --PaneBeginsToSkip;
+        OpenPaneGestureTags.push_back(tag);
+        return;
+    }
     const int parameter = GetParameterIndexForControl(tag);
     if (parameter >= 0) {
         host.BeginGesture(parameter);
@@ -244,20 +254,40 @@ void Editor::beginEdit(int32_t tag)
 
 void Editor::endEdit(int32_t tag)
 {
+    if (const auto open = std::find(OpenPaneGestureTags.begin(), OpenPaneGestureTags.end(), tag);
+        open != OpenPaneGestureTags.end()) {
+        OpenPaneGestureTags.erase(open);
+        return;
+    }
     const int parameter = GetParameterIndexForControl(tag);
     if (parameter >= 0) {
         host.EndGesture(parameter);
     }
 }
 
-void Editor::setParameter(int index, float)
+void Editor::setParameter(int index, float value)
 {
     TraceScope scope("setParameter");
     if (!frame) {
         return;
     }
-    NotifyMIDIAutomate(index);
-    // The mixer strips and the sound edit pane pick out their own sound's parameters here.
+    // The global controls react as to MIDI; a sound's controls take the host's value itself.
+    if (index < kNumGlobalParams) {
+        NotifyMIDIAutomate(index);
+    } else {
+        ShowSoundParameter(index, value);
+    }
+}
+
+void Editor::ShowSoundParameter(int index, float value)
+{
+    if (!frame || index < kNumGlobalParams || !IsParameter(index)) {
+        return;
+    }
+    for (MixerChannelEditor* strip : Mixers) {
+        strip->setParameter(index, value);
+    }
+    SoundPane->setParameter(index, value);
 }
 
 void Editor::NotifyMIDIAutomate(int paramNum)
@@ -291,6 +321,8 @@ void Editor::NotifyMIDIAutomate(int paramNum)
         Patterns.ParameterChanged(paramNum);
         break;
     default:
+        // MIDI moves the sounds' parameters too: their controls show the state's new value.
+        ShowSoundParameter(paramNum, engine.getParameter(paramNum));
         break;
     }
     if (paramNum >= 3 && paramNum <= 5) {
@@ -305,7 +337,11 @@ void Editor::AllExternalDataChanged()
         return;
     }
     PatternView->SetSelSound(Relaxed(ExternalState->SelectedSound));
-    // The strips take their highlight and values here.
+    const int selected = Relaxed(ExternalState->SelectedSound);
+    for (int i = 0; i < kNumSounds; ++i) {
+        Mixers[i]->SetHighlight(i == selected);
+        Mixers[i]->AllValuesChanged();
+    }
     const PatternData_v2& pattern = ExternalState->getPattern();
     MixControl->setValue(Relaxed(ExternalState->DryWet));
     BeatsAdjuster->setValue(static_cast<float>(Relaxed(pattern.Beats)));
@@ -318,7 +354,7 @@ void Editor::AllExternalDataChanged()
                                                                HostSyncBox, InLevelSlider, OutLevelSlider}) {
         control->setDirty(true);
     }
-    // The sound edit pane reads all its values here.
+    SoundPane->AllValuesChanged();
     const bool large = Relaxed(ExternalState->WindowSize) == 1;
     if (large != (Background == LargeBackground)) {
         ResizeWindow();
@@ -362,15 +398,54 @@ void Editor::ChangeSelectedSound(int sound)
     if (!frame || sound < 0 || sound > 3 || sound == Relaxed(ExternalState->SelectedSound)) {
         return;
     }
+    Mixers[Relaxed(ExternalState->SelectedSound)]->SetHighlight(false);
     SetRelaxed(ExternalState->SelectedSound, sound);
+    Mixers[sound]->SetHighlight(true);
     PatternView->SetSelSound(sound);
-    // The strips' highlight and the sound edit pane follow here.
+    SoundPane->AllValuesChanged();
 }
 
-void Editor::HandleSoundNameChanged(int)
+void Editor::HandleSoundNameChanged(int sound)
 {
     TraceScope scope("HandleSoundNameChanged");
-    // The strip and the sound edit pane of that sound read its name again here.
+    if (!frame || sound < 0 || sound >= kNumSounds) {
+        return;
+    }
+    Mixers[sound]->ReadSoundName();
+    SoundPane->ReadSoundName(sound);
+}
+
+void Editor::AutomateParameter(int index, float value)
+{
+    Automate(index, value);
+}
+
+// The panes report every gesture of their controls here, with the control's parameter or -1.
+// The frame's report of the same gesture, with the control's tag, is skipped (beginEdit, endEdit).
+void Editor::BeginGesture(int index)
+{
+    ++PaneBeginsToSkip;
+    if (index >= 0) {
+        host.BeginGesture(index);
+    }
+}
+
+void Editor::EndGesture(int index)
+{
+    if (index >= 0) {
+        host.EndGesture(index);
+    }
+}
+
+void Editor::BrowseWavForOscillator(int sound, int osc)
+{
+    TraceScope scope("BrowseWavForOscillator");
+    // The chooser answers at a later idle; a file that loads makes the oscillator a WAV one.
+    BrowseForWav(sound, osc, [this, sound, osc](const char* path) {
+        if (SoundPane) {
+            SoundPane->OscillatorWavLoaded(sound, osc, path);
+        }
+    });
 }
 
 void Editor::ShowError(const char* text)

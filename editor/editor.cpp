@@ -9,6 +9,8 @@
 #include "editor/about_frame.h"
 #include "editor/layout.h"
 #include "editor/message_dialog.h"
+#include "editor/mixer_channel_editor.h"
+#include "editor/sound_edit_pane.h"
 #include "editor/midi_mapping_frame.h"
 #include "engine/editor_host.h"
 #include "engine/engine.h"
@@ -90,11 +92,17 @@ bool Editor::OpenFrame(void* parentWindow, PlatformType platform)
     PatternView = new PatternEditor(r, ExternalState, InternalState, ControlContextMenu, this);
     PatternView->SetSelSound(Relaxed(ExternalState->SelectedSound));
     frame->addView(PatternView);
-    // The four mixer strips join the frame here, before the global controls.
+    const int selected = Relaxed(ExternalState->SelectedSound);
+    for (int s = 0; s < kNumSounds; ++s) {
+        Mixers[s] = new MixerChannelEditor(r, s, s == selected, ControlContextMenu, this, ExternalState);
+        frame->addView(Mixers[s]);
+    }
     CreateGlobalControls(r);
     CreateMenus();
     CreatePatternControls(r);
-    // The sound edit pane joins the frame here, under the logo and the overlays.
+    // Under the logo and the overlays.
+    SoundPane = new SoundEditPane(r, ExternalState, ControlContextMenu, this);
+    frame->addView(SoundPane);
     CreateOverlays();
     ResizeWindow();
     WindowOpen.store(true, std::memory_order_release);
@@ -254,6 +262,12 @@ void Editor::close()
     }
     Patterns.Detach();
     PatternView = nullptr;
+    for (MixerChannelEditor*& strip : Mixers) {
+        strip = nullptr;
+    }
+    SoundPane = nullptr;
+    PaneBeginsToSkip = 0;
+    OpenPaneGestureTags.clear();
     MixControl = nullptr;
     StepsAdjuster = BeatsAdjuster = BPMAdjuster = nullptr;
     HostSyncBox = nullptr;
@@ -321,7 +335,9 @@ void Editor::ApplyLayout(int windowSize)
     }
     const WindowLayout& layout = LayoutFor(windowSize);
     PatternView->setViewSize(layout.PatternView, true);
-    // The mixer strips (layout.Mixer(s)) are placed here first when they exist.
+    for (int s = 0; s < kNumSounds; ++s) {
+        Mixers[s]->setViewSize(layout.Mixer(s), true);
+    }
     MixControl->setViewSize(layout.MixControl, true);
     BeatsAdjuster->setViewSize(layout.BeatsAdjuster, true);
     StepsAdjuster->setViewSize(layout.StepsAdjuster, true);
@@ -335,7 +351,12 @@ void Editor::ApplyLayout(int windowSize)
     PatternNameEdit->setViewSize(layout.PatternMenu, true);
     PrevPatternButton->setViewSize(layout.PrevPatternButton, true);
     NextPatternButton->setViewSize(layout.NextPatternButton, true);
-    // The sound edit pane takes layout.SoundPane and lays out its own controls here.
+    SoundPane->setViewSize(layout.SoundPane, true);
+    if (windowSize == 1) {
+        SoundPane->SetLargeSize();
+    } else {
+        SoundPane->SetSmallSize();
+    }
     LogoButton->setViewSize(layout.LogoButton, true);
     LogoButton->setMouseableArea(layout.LogoButton);
     const CRect full = frame->getSize();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/context_menu.h"
+#include "editor/pane_owner.h"
 #include "editor/pattern_editor.h"
 #include "editor/pattern_management.h"
 #include "engine/editor_notifications.h"
@@ -31,9 +32,11 @@ class IntAdjuster;
 class MessageDialogFrame;
 class MidiMappingFrame;
 class MixSlider;
+class MixerChannelEditor;
 class MyOptionMenu;
 class PopupNameEdit;
 class ShuffleSlider;
+class SoundEditPane;
 class SpinButton;
 class WavBrowser;
 class HyperlinkButton;
@@ -45,7 +48,8 @@ class Editor : public AEffGUIEditor,
                public EditorNotifications,
                public WavLocator,
                public PatternEditorOwner,
-               public PatternManagementOwner {
+               public PatternManagementOwner,
+               public PaneOwner {
 public:
     Editor(AudioEffect* effect, Engine& engine, EditorHost& host);
     ~Editor() override;
@@ -85,10 +89,14 @@ public:
     void ShowError(const char* text) override;
     void PostError(const char* text) override;
 
-    // Selection and names, from the panes.
+    // What the mixer strips and the sound edit pane ask of the window.
+    void AutomateParameter(int index, float value) override;
+    void BeginGesture(int index) override;
+    void EndGesture(int index) override;
     void HandleSelectedSoundChanged(int sound) override;
     void ChangeSelectedSound(int sound);
-    void HandleSoundNameChanged(int sound);
+    void HandleSoundNameChanged(int sound) override;
+    void BrowseWavForOscillator(int sound, int osc) override;
 
     // The pattern menus and buttons (editor/pattern_management.h).
     void PopulateShuffleMenu() { Patterns.PopulateShuffleMenu(); }
@@ -127,6 +135,8 @@ public:
 
     // The controls, for the tests and the panes; null while the window is closed.
     PatternEditor* PatternView = nullptr;
+    MixerChannelEditor* Mixers[4] = {};  // by sound index
+    SoundEditPane* SoundPane = nullptr;
     MixSlider* MixControl = nullptr;
     IntAdjuster* StepsAdjuster = nullptr;
     IntAdjuster* BeatsAdjuster = nullptr;
@@ -166,6 +176,8 @@ private:
     void CreateOverlays();
     void ApplyLayout(int windowSize);
     void PopUpAtMouse(COptionMenu* menu);
+    // A sound parameter's new value on its strip and, for the selected sound, on the pane.
+    void ShowSoundParameter(int index, float value);
     // Idle: asks the "locate it?" questions that the hook left, one at a time, and lets go of the
     // browsers the user has answered; and on close, of all of them.
     void ServeWavLocates();
@@ -179,6 +191,11 @@ private:
     InternalStateData* InternalState;
     std::string PendingMessage;  // an error shown while the window was closed
     PatternManagement Patterns;
+    // Gestures of the panes' controls: the frame reports them too, with the control's own tag,
+    // which the editor's tag table does not speak for. A pane's begin comes before the frame's,
+    // and the frame's end before the pane's.
+    int PaneBeginsToSkip = 0;
+    std::vector<int32_t> OpenPaneGestureTags;
 
     struct LocateRequest {
         int Sound;

@@ -1,6 +1,6 @@
 // Where the editor window puts its controls, for each of its two sizes: the one table that the
-// editor, the gallery and the tests read. Rectangles are left, top, right, bottom in window pixels.
-// Any thread.
+// editor, the gallery and the tests read. Rectangles are left, top, right, bottom in window pixels,
+// those inside the mixer strips and the sound edit pane in the pane's own. Any thread.
 #pragma once
 
 #include "gui/geometry.h"
@@ -44,3 +44,18 @@ extern const TopMenuPlace kTopMenus[kNumTopMenus];
 // Where the pattern menu is first made, from the background's size; equal to its row in the
 // tables for both backgrounds.
 CRect PatternMenuCreationRect(CCoord width, CCoord height);
+
+// The sound edit pane's controls, indexed by their tags (SoundEditPane::Tag).
+inline constexpr int kNumSoundPaneControls = 24;
+struct SoundPaneLayout {
+    CCoord Width;
+    CCoord Height;
+    CRect Controls[kNumSoundPaneControls];
+};
+
+// windowSize 1 is the large window; anything else the small one.
+const SoundPaneLayout& SoundPaneLayoutFor(int windowSize);
+
+// The rectangle of a mixer strip's control, by its tag (MixerChannelEditor::Tag), in a strip of
+// the given size; empty for an unknown tag.
+CRect MixerStripControlRect(int tag, CCoord width, CCoord height);

@@ -48,3 +48,17 @@ void CopyRelaxed(T& destination, const T& source)
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) >= 4 && sizeof(T) % 4 == 0);
     CopyWordsRelaxed(&destination, &source, sizeof(T));
 }
+
+// Text into a fixed array, cut to fit, one character at a time: a reader on another thread sees
+// every character whole, and the array's last byte stays its terminator throughout.
+template <size_t N>
+void SetRelaxedText(char (&target)[N], const char* text)
+{
+    size_t i = 0;
+    for (; text && text[i] && i + 1 < N; ++i) {
+        SetRelaxed(target[i], text[i]);
+    }
+    for (; i < N; ++i) {
+        SetRelaxed(target[i], '\0');
+    }
+}

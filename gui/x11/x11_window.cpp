@@ -192,7 +192,9 @@ X11Window::X11Window(Display* display, unsigned long newWindow, int newWidth, in
     XMapWindow(connection, window);
     gc = XCreateGC(connection, window, 0, nullptr);
     back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    XFlush(connection);
+    // Mapped when the open returns: what the host does next on its own connection (a click, a
+    // focus change) meets the window in place.
+    XSync(connection, False);
 }
 
 X11Window::~X11Window()
@@ -292,14 +294,27 @@ void X11Window::setKeyboardFocus(bool take)
         int revert = 0;
         XGetInputFocus(connection, &focusBefore, &revert);
         XSetInputFocus(connection, window, RevertToParent, CurrentTime);
-    } else if (focusBefore != None && focusBefore != PointerRoot && focusBefore != window) {
-        // Back to the window that had the keyboard; if it is gone meanwhile the error is ours.
-        XSetInputFocus(connection, focusBefore, RevertToParent, CurrentTime);
-    } else {
+    } else if (!giveBackTo(focusBefore)) {
         XSetInputFocus(connection, PointerRoot, RevertToNone, CurrentTime);
     }
-    XFlush(connection);
+    // The host reads the focus on a connection of its own, which the server need not serve after
+    // ours: the change is waited for, so that it is in force when the host's call returns.
+    XSync(connection, False);
     hasKeyboard = take;
+}
+
+bool X11Window::giveBackTo(unsigned long previous)
+{
+    if (previous == None || previous == PointerRoot || previous == window) {
+        return false;
+    }
+    // Errors of earlier requests are not the focus change's.
+    XSync(connection, False);
+    ErrorScope errors(connection);
+    XSetInputFocus(connection, previous, RevertToParent, CurrentTime);
+    XSync(connection, False);
+    // The window that had the keyboard may be gone or hidden meanwhile.
+    return !errors.failed();
 }
 
 void X11Window::present(const std::vector<CRect>& rects)

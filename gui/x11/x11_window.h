@@ -1,7 +1,7 @@
 // The frame's window on X11: a child of the host's window on a display connection of its own, drawn
 // from a back buffer so that redraws never flicker. Events are read only when the frame asks (on the
-// host's idle), and nothing here waits for the server. X errors of the window's own connection are
-// handled here for its whole life. GUI thread only.
+// host's idle); only the open, the close and a change of the keyboard focus wait for the server. X
+// errors of the window's own connection are handled here for its whole life. GUI thread only.
 #pragma once
 
 #include "gui/platform_window.h"
@@ -33,6 +33,8 @@ public:
 
 private:
     X11Window(Display* display, unsigned long window, int width, int height);
+    // Hands the keyboard back to the window that had it; false when that window cannot take it.
+    bool giveBackTo(unsigned long previous);
 
     Display* connection;
     unsigned long window;

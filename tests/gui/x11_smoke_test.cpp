@@ -55,17 +55,7 @@ Window focusOf(Display* display)
     return focus;
 }
 
-// The focus once it is expected, or after half a second: the editor sets it on a connection of
-// its own, which the server may serve after the test's question.
-Window focusOnceSettled(Display* display, Window expected)
-{
-    for (int i = 0; i < 100 && focusOf(display) != expected; ++i) {
-        usleep(5000);
-    }
-    return focusOf(display);
-}
-
-// The test's reads of the editor's window may come before the server has mapped it.
+// The test's own reads may meet a window that is gone: the error fails only that read.
 int ignoreHostError(Display*, XErrorEvent*)
 {
     return 0;
@@ -224,11 +214,36 @@ TEST_F(X11SmokeTest, TheKeyboardIsTakenOnlyWhileATextFieldIsOpen)
         usleep(5000);
     }
     ASSERT_TRUE(editor->field->isEditing());
-    EXPECT_EQ(focusOnceSettled(host, child), child);
+    EXPECT_EQ(focusOf(host), child);
     effect.call(effEditKeyDown, 0, VKEY_RETURN);
     effect.call(effEditIdle);
     EXPECT_FALSE(editor->field->isEditing());
-    EXPECT_EQ(focusOnceSettled(host, parent), parent);
+    EXPECT_EQ(focusOf(host), parent);
+    effect.call(effEditClose);
+}
+
+TEST_F(X11SmokeTest, TheKeyboardLeavesAClosedFieldEvenWhenItsFormerHolderIsGone)
+{
+    TestEffect effect;
+    const Window other = XCreateSimpleWindow(host, DefaultRootWindow(host), 500, 0, 100, 100, 0, 0, 0);
+    XMapWindow(host, other);
+    XSetInputFocus(host, other, RevertToParent, CurrentTime);
+    effect.call(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
+    XSync(host, False);
+    const Window child = childrenOf(host, parent).at(0);
+    idleUntilDrawn(effect, child);
+    TestEditor* editor = effect.testEditor();
+    sendClick(host, child, 50, 70);
+    for (int i = 0; i < 100 && !editor->field->isEditing(); ++i) {
+        effect.call(effEditIdle);
+        usleep(5000);
+    }
+    ASSERT_TRUE(editor->field->isEditing());
+    XDestroyWindow(host, other);
+    XSync(host, False);
+    effect.call(effEditKeyDown, 0, VKEY_RETURN);
+    EXPECT_FALSE(editor->field->isEditing());
+    EXPECT_EQ(focusOf(host), Window(PointerRoot));
     effect.call(effEditClose);
 }
 

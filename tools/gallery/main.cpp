@@ -1,8 +1,9 @@
-// tolvane-gallery [--page small|large|toolkit] [--png FILE] [--seconds N]
+// tolvane-gallery [--page small|large|toolkit|editor-small|editor-large] [--png FILE] [--seconds N]
 // Shows one page of views in a window of its own (until closed with Ctrl-C or after N seconds), or
 // draws it offscreen into FILE.
 #include "gui/bitmap.h"
 #include "gui/offscreen/offscreen_window.h"
+#include "tools/gallery/editor_pages.h"
 #include "tools/gallery/pages.h"
 
 #include <chrono>
@@ -17,7 +18,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tolvane-gallery [--page small|large|toolkit] [--png FILE] [--seconds N]\n");
+    std::fprintf(stderr, "usage: tolvane-gallery [--page small|large|toolkit|editor-small|editor-large] [--png FILE] [--seconds N]\n");
     return 2;
 }
 }
@@ -41,6 +42,17 @@ int main(int argc, char** argv)
         } else {
             return usage();
         }
+    }
+    if (IsEditorPage(page)) {
+        if (png.empty()) {
+            std::fprintf(stderr, "tolvane-gallery: the editor pages are drawn offscreen only; use --png FILE\n");
+            return 2;
+        }
+        if (!WriteEditorPage(page, png)) {
+            std::fprintf(stderr, "tolvane-gallery: cannot draw the editor window into %s\n", png.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (!IsGalleryPage(page)) {
         return usage();

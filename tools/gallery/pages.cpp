@@ -1,5 +1,7 @@
 #include "tools/gallery/pages.h"
 
+#include "tools/gallery/pane_pages.h"
+
 #include "controls/buttons.h"
 #include "controls/int_adjuster.h"
 #include "controls/knob.h"
@@ -31,110 +33,6 @@ ContextMenu* sharedMenu(CFrame& frame)
     menu->setVisible(false);
     frame.addView(menu);
     return menu;
-}
-
-void mixerStrip(CFrame& frame, ContextMenu* menu, const CRect& strip, int sound, bool highlighted)
-{
-    const CRect i = CRect(strip).inset(3, 3);
-    const CCoord w = i.getWidth();
-    const CCoord h = i.getHeight();
-    const char* names[8] = {"Len", "Feed", "Comb", "Comp", "Filter", "OSC", "Pan", "Pitch"};
-    const char* units[8] = {"b", "%", "%", "%", "%", "%", "", "st"};
-    const char* values[8] = {"0.5", "20", "35", "60", "80", "50", "C", "+0"};
-    for (int k = 0; k < 8; ++k) {
-        const CCoord left = k % 2 ? i.left + w / 2 : i.left;
-        const CCoord right = k % 2 ? i.right : i.left + w / 2;
-        const CCoord top = i.top + (k / 2) * h / 6;
-        CRect r(left, top, right, top + h / 6);
-        auto* knob = new Knob(r, &listener, k, sound, names[k], units[k], highlighted, menu, 6 + k, 6 + k);
-        knob->setValue(0.15f + 0.1f * k, values[k]);
-        frame.addView(knob);
-    }
-    CRect level(i.left - 1, i.top + 2 * h / 3 - 1, i.right, i.bottom - 30);
-    auto* slider = new LevelSlider(level, &listener, 8, sound, highlighted, menu);
-    slider->setValue(0.3f + 0.15f * sound);
-    frame.addView(slider);
-    auto* solo = new LightUpBox(CRect(i.left, i.bottom - 30, i.left + w / 2 - 1, i.bottom - 16), &listener, 9, "Solo",
-                                sound, highlighted, menu, true);
-    auto* mute = new LightUpBox(CRect(i.left + w / 2, i.bottom - 30, i.right - 1, i.bottom - 16), &listener, 10,
-                                "Mute", sound, highlighted, menu, false);
-    mute->MySetValue(sound == 1);
-    frame.addView(solo);
-    frame.addView(mute);
-    CRect nameRect(i.left, i.bottom - 15, i.right - 1, i.bottom - 1);
-    auto* name = new SoundNameEdit(nameRect, &listener, 11, sound, false, highlighted, menu);
-    const char* soundNames[4] = {"Kick", "Snare", "Hat", "Clap"};
-    name->setText(soundNames[sound]);
-    frame.addView(name);
-}
-
-struct AdjusterRow {
-    CRect small, large;
-    int minimum, maximum;
-    const char *caption, *caption2, *plural, *singular;
-    int width;
-    IntAdjusterType kind;
-    int value;
-};
-
-void soundPane(CFrame& frame, ContextMenu* menu, const WindowLayout& at, int sound)
-{
-    const AdjusterRow rows[] = {
-        {{9, 24, 112, 35}, {9, 24, 144, 35}, 0, 100, "vol", nullptr, "%", "%", 60, IA_PLAIN, 80},
-        {{9, 143, 112, 154}, {9, 181, 144, 192}, -100, 100, "pan", nullptr, "", "", 60, IA_PLAIN, -20},
-        {{9, 248, 112, 261}, {9, 325, 144, 337}, 0, 100, "env range", nullptr, "%", "%", 50, IA_PLAIN, 40},
-        {{121, 143, 228, 155}, {153, 181, 292, 193}, 0, 119, "pitch", nullptr, "", "", 60, IA_NOTE, 36},
-        {{121, 155, 228, 167}, {153, 193, 292, 205}, -50, 50, "fine tune", nullptr, " cents", " cents", 60, IA_PLAIN, -7},
-        {{121, 248, 228, 261}, {153, 325, 292, 337}, 0, 48, "env range", nullptr, " s/tones", " s/tone", 54,
-         IA_SEMITONES, 12},
-        {{121, 24, 228, 47}, {153, 24, 292, 47}, 0, 100, "filter", "width", "%", "%", 60, IA_PLAIN, 65},
-        {{237, 88, 340, 100}, {301, 88, 436, 100}, 0, 100, "osc level", nullptr, "%", "%", 50, IA_PLAIN, 70},
-        {{237, 8, 340, 21}, {301, 8, 436, 21}, 0, 4000, "length", nullptr, " beats", " beat", 70, IA_THOUSANDTHS, 1500},
-        {{237, 28, 340, 41}, {301, 28, 436, 41}, 0, 99, "feedback", nullptr, "%", "%", 50, IA_PLAIN, 25},
-        {{237, 48, 340, 61}, {301, 48, 436, 61}, 0, 99, "comb", nullptr, "%", "%", 40, IA_PLAIN, 10},
-        {{237, 68, 340, 81}, {301, 68, 436, 81}, 0, 99, "compression", nullptr, "%", "%", 40, IA_PLAIN, 30},
-    };
-    const CPoint origin = at.SoundPane.getTopLeft();
-    const bool large = &at == &LayoutFor(1);
-    const auto place = [&](const CRect& smallRect, const CRect& largeRect) {
-        return CRect(large ? largeRect : smallRect).offset(origin);
-    };
-    int tag = 9;
-    for (const AdjusterRow& row : rows) {
-        auto* adjuster = new IntAdjuster(place(row.small, row.large), &listener, tag++, row.minimum, row.maximum,
-                                         row.caption, row.caption2, row.plural, row.singular, row.width, row.kind, menu,
-                                         HELP_SOUND_LEVEL, -1, true);
-        adjuster->SetColor(SaturatedSoundCol[sound], DarkSoundCol[sound], LightSoundCol[sound]);
-        adjuster->setValue(static_cast<float>(row.value));
-        frame.addView(adjuster);
-    }
-    const CRect tabs[4][2] = {{{157, 0, 208, 15}, {200, 0, 266, 15}},
-                              {{105, 0, 156, 15}, {134, 0, 199, 15}},
-                              {{53, 0, 104, 15}, {67, 0, 133, 15}},
-                              {{1, 0, 52, 15}, {1, 0, 66, 15}}};
-    const char* names[4] = {"Kick", "Snare", "Hat", "Clap"};
-    for (int i = 0; i < 4; ++i) {
-        CRect r = place(tabs[i][0], tabs[i][1]);
-        auto* tab = new SoundNameEdit(r, &listener, i, i, true, i == sound, menu);
-        tab->setText(names[i]);
-        frame.addView(tab);
-    }
-    for (int osc = 0; osc < 2; ++osc) {
-        CRect r = osc == 0 ? place(CRect(237, 100, 340, 112), CRect(301, 100, 436, 113))
-                           : place(CRect(237, 201, 285, 214), CRect(301, 258, 349, 271));
-        auto* menuButton = new MyOptionMenu(r, &listener, 21 + osc, osc == 0 ? "SINE" : "NOISE", true, osc == 0 ? 50 : 0,
-                                            menu, HELP_SOUND_OSC, -1, true);
-        for (const char* entry : {"SINE", "SQUARE", "SAW", "NOISE", "LOAD .WAV"}) {
-            menuButton->addEntry(entry);
-        }
-        menuButton->SetColor(SaturatedSoundCol[sound], DarkSoundCol[sound], LightSoundCol[sound]);
-        frame.addView(menuButton);
-    }
-    auto* invert = new CheckBox(place(CRect(285, 201, 340, 214), CRect(349, 258, 436, 271)), &listener, 23, "invert ",
-                                menu, HELP_SOUND_OSC, true);
-    invert->SetColor(SaturatedSoundCol[sound], DarkSoundCol[sound], LightSoundCol[sound]);
-    invert->MySetValue(true);
-    frame.addView(invert);
 }
 
 void windowPage(CFrame& frame, const WindowLayout& at)
@@ -192,12 +90,7 @@ void windowPage(CFrame& frame, const WindowLayout& at)
     frame.addView(prev);
     frame.addView(next);
 
-    const int selected = 2;
-    for (int i = 0; i < 4; ++i) {
-        const int sound = 3 - i;
-        mixerStrip(frame, menu, at.Mixer(sound), sound, sound == selected);
-    }
-    soundPane(frame, menu, at, selected);
+    AddPanes(frame, at, &at == &LayoutFor(1), menu);
 }
 
 // Frames, fills, ellipses, points and lines of several widths and styles.

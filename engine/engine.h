@@ -28,6 +28,10 @@
 
 class CPresets;
 
+// The periodic waveforms of one sample or two, as the oscillators share them (voice.cpp).
+template <typename V>
+struct Waveforms;
+
 class Engine {
 public:
     // Any thread but the audio thread; the transport source is asked once per block with host sync on.
@@ -166,12 +170,21 @@ private:
                             float dryWet, float wet);
     void RenderStages(float** inputs, float** outputs, int32_t start, int32_t count, LaneMask sounding,
                       float dryWet, float wet);
-    void UpdateEnvelopeStates(LaneMask sounding);
+    void UpdateEnvelopeStates(int32_t count, LaneMask sounding);
+    // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
+    template <typename V>
+    void NoteAndPlacement(RunSample* samples);
     void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
                                            LaneMask sounding);
     void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
+    void AdvancePhase(RunSample& sample, LaneMask sounding);
+    void AddOscillatorValues(int32_t count, LaneMask sounding);
+    template <typename V>
+    void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);
     void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
-    Lanes GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw);
+    Lanes GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel,
+                 LaneMask draw);
+    Lanes WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const;
 
     TransportSource& HostTransport;
     CPresets* Presets = nullptr;

@@ -30,6 +30,13 @@ inline void UnDenormalise(Lanes& x)
     x = Select(denormal, Splat(0.0f), x);
 }
 
+PAIR_INLINE void UnDenormalise(LanePairs& x)
+{
+    const IntLanePairs magnitude = reinterpret_cast<IntLanePairs>(x) & 0x7FFFFFFF;
+    const IntLanePairs denormal = (magnitude > 0) & (magnitude < 0x00800000);
+    x = denormal ? LanePairs{} : x;
+}
+
 // The same lane of a one-sound call.
 inline LaneMask OnlyLane(int s)
 {
@@ -69,6 +76,47 @@ public:
         k[3] = K3;
     }
 
+    // A run of samples, each with its band edges Upper and Lower: sets each sample's coefficients
+    // K[4]. A coefficient is a function of the edges alone, so when an active lane's edges move
+    // within the run they are computed for every sample, two at a time, and else the ones in force
+    // serve the whole run.
+    template <typename Sample>
+    void SetBands(Sample* samples, int count, LaneMask active)
+    {
+        LaneMask moved{};
+        for (int i = 0; i < count; ++i) {
+            moved |= (samples[i].Upper != LastUpper) | (samples[i].Lower != LastLower);
+        }
+        if (!Any(active & moved)) {
+            for (int i = 0; i < count; ++i) {
+                samples[i].K[0] = K0;
+                samples[i].K[1] = K1;
+                samples[i].K[2] = K2;
+                samples[i].K[3] = K3;
+            }
+            return;
+        }
+        int i = 0;
+        for (; i + 1 < count; i += 2) {
+            LanePairs k[4];
+            Coefficients(Join(samples[i].Upper, samples[i + 1].Upper), Join(samples[i].Lower, samples[i + 1].Lower), k);
+            for (int c = 0; c < 4; ++c) {
+                samples[i].K[c] = Low(k[c]);
+                samples[i + 1].K[c] = High(k[c]);
+            }
+        }
+        if (i < count) {
+            Coefficients(samples[i].Upper, samples[i].Lower, samples[i].K);
+        }
+        const Sample& last = samples[count - 1];
+        K0 = Select(active, last.K[0], K0);
+        K1 = Select(active, last.K[1], K1);
+        K2 = Select(active, last.K[2], K2);
+        K3 = Select(active, last.K[3], K3);
+        LastUpper = Select(active, last.Upper, LastUpper);
+        LastLower = Select(active, last.Lower, LastLower);
+    }
+
     // Stage 0 and then stage 1, with the coefficients SetBand gave for this sample.
     void ApplySections(Lanes* accumulator, const Lanes* k, LaneMask active, int channels)
     {
@@ -94,16 +142,77 @@ public:
         }
     }
 
+    // A run of samples, each with its Accumulator[2] and the coefficients K[4] that SetBand gave
+    // for it: both sections on both channels at once, the memories held through the run and
+    // stored for the active lanes at its end.
+    template <typename Sample>
+    void ApplyRun(Sample* samples, int count, LaneMask active)
+    {
+        LanePairs in[3][2], out[3][2];  // [age][stage], as x0, x1, x2 and y0, y1, y2
+        for (int stage = 0; stage < 2; ++stage) {
+            in[0][stage] = Join(x0[0][stage], x0[1][stage]);
+            in[1][stage] = Join(x1[0][stage], x1[1][stage]);
+            in[2][stage] = Join(x2[0][stage], x2[1][stage]);
+            out[0][stage] = Join(y0[0][stage], y0[1][stage]);
+            out[1][stage] = Join(y1[0][stage], y1[1][stage]);
+            out[2][stage] = Join(y2[0][stage], y2[1][stage]);
+        }
+        for (int i = 0; i < count; ++i) {
+            Sample& sample = samples[i];
+            const LanePairs k[4] = {Join(sample.K[0], sample.K[0]), Join(sample.K[1], sample.K[1]),
+                                    Join(sample.K[2], sample.K[2]), Join(sample.K[3], sample.K[3])};
+            LanePairs x = Join(sample.Accumulator[0], sample.Accumulator[1]);
+            for (int stage = 0; stage < 2; ++stage) {
+                LanePairs y = x * k[0] + in[1][stage] * k[1] + out[0][stage] * k[2] + out[1][stage] * k[3];
+                UnDenormalise(y);
+                in[2][stage] = in[1][stage];
+                in[1][stage] = in[0][stage];
+                in[0][stage] = x;
+                out[2][stage] = out[1][stage];
+                out[1][stage] = out[0][stage];
+                out[0][stage] = y;
+                x = y;
+            }
+            sample.Accumulator[0] = Low(x);
+            sample.Accumulator[1] = High(x);
+        }
+        for (int stage = 0; stage < 2; ++stage) {
+            Keep(x0, stage, in[0][stage], active);
+            Keep(x1, stage, in[1][stage], active);
+            Keep(x2, stage, in[2][stage], active);
+            Keep(y0, stage, out[0][stage], active);
+            Keep(y1, stage, out[1][stage], active);
+            Keep(y2, stage, out[2][stage], active);
+        }
+    }
+
 private:
+    PAIR_INLINE static void Keep(Lanes (&memory)[2][2], int stage, LanePairs value, LaneMask active)
+    {
+        memory[0][stage] = Select(active, Low(value), memory[0][stage]);
+        memory[1][stage] = Select(active, High(value), memory[1][stage]);
+    }
+
+    // K0, K1, K2, K3 for the edges, lane by lane, for one sample or two.
+    template <typename V>
+    PAIR_INLINE static void Coefficients(V u, V l, V* k)
+    {
+        const V one = V{} + 1.0f;
+        const V d = (one + l) * (one + u);
+        k[0] = -u / d;
+        k[1] = -k[0];
+        k[2] = ((one + l) * (one - u) + (one - l) * (one + u)) / d;
+        k[3] = -((one - l) * (one - u)) / d;
+    }
+
     void ComputeCoefficients(LaneMask moved, Lanes u, Lanes l)
     {
-        const Lanes one = Splat(1.0f);
-        const Lanes d = (one + l) * (one + u);
-        const Lanes k0 = -u / d;
-        K0 = Select(moved, k0, K0);
-        K1 = Select(moved, -k0, K1);
-        K2 = Select(moved, ((one + l) * (one - u) + (one - l) * (one + u)) / d, K2);
-        K3 = Select(moved, -((one - l) * (one - u)) / d, K3);
+        Lanes k[4];
+        Coefficients(u, l, k);
+        K0 = Select(moved, k[0], K0);
+        K1 = Select(moved, k[1], K1);
+        K2 = Select(moved, k[2], K2);
+        K3 = Select(moved, k[3], K3);
         LastUpper = Select(moved, u, LastUpper);
         LastLower = Select(moved, l, LastLower);
     }
@@ -142,6 +251,23 @@ public:
         const Lanes e = (1.0f - rise) * Envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
         Envelope = Select(active, e, Envelope);
         return e;
+    }
+
+    // A run of samples, each with its Accumulator[2]: sets each sample's Envelope; the envelopes
+    // of the active lanes are stored at the run's end.
+    template <typename Sample>
+    void FollowRun(Sample* samples, int count, LaneMask active)
+    {
+        Lanes envelope = Envelope;
+        for (int i = 0; i < count; ++i) {
+            Sample& sample = samples[i];
+            Lanes level = (sample.Accumulator[0] + sample.Accumulator[1]) * 0.5f;
+            level = Select(level > 0.0f, level, -level);
+            const Lanes rise = Select(level > envelope, Splat(0.01f), Splat(0.001f));
+            envelope = (1.0f - rise) * envelope + rise * level;
+            sample.Envelope = envelope;
+        }
+        Envelope = Select(active, envelope, Envelope);
     }
 
     // The gain for an envelope, at most 20; exponent is the sound's Compress field times 0.01.

@@ -58,21 +58,21 @@ inline Lanes Pow(Lanes x, Lanes y)
 
 // The sine oscillator's sinf(6.28318548f * phase) for phase in [0, 1], and for small negative
 // phases alike; within 3e-7 of it, most of which is sinf's own rounding of the product.
-inline Lanes Sin2Pi(Lanes phase)
+// For one sample's lanes or two samples' side by side.
+template <typename V = Lanes>
+PAIR_INLINE V Sin2Pi(V phase)
 {
-    // x = phase - round(phase), exact, in [-0.5, 0.5].
-    const Lanes roundShift = Splat(12582912.0f);  // 1.5 * 2^23: adding it drops the fraction
-    Lanes x = phase - ((phase + roundShift) - roundShift);
+    // x = phase - round(phase), exact, in [-0.5, 0.5]; 1.5 * 2^23: adding it drops the fraction.
+    V x = phase - ((phase + 12582912.0f) - 12582912.0f);
     // The oscillator's constant is 2 pi (1 + 2.78e-8); near phase 1, where its sine is steepest,
     // that shifts the sine by 1.7e-7.
     x += phase * 2.78275e-8f;
 
     // sin(2 pi x) = sin(2 pi (0.5 - x)): fold into [-0.25, 0.25].
-    const Lanes half = Splat(0.5f);
-    x = Select(x > 0.25f, half - x, Select(x < -0.25f, -half - x, x));
+    x = x > 0.25f ? 0.5f - x : (x < -0.25f ? -0.5f - x : x);
 
     // Near-minimax odd polynomial over [-0.25, 0.25]: 7e-9 before rounding.
-    const Lanes x2 = x * x;
+    const V x2 = x * x;
     return x *
            (6.28318528f + x2 * (-41.3416806f + x2 * (81.6024764f + x2 * (-76.5811726f + x2 * 39.7598271f))));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__SSE__)
 #include <xmmintrin.h>
@@ -13,6 +14,11 @@ using Lanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
 using UintLanes = uint32_t __attribute__((vector_size(16)));
 using LaneMask = IntLanes;
+
+// Both channels' four lanes side by side, channel 0 first: one instruction on processors with
+// 256-bit vectors, two elsewhere.
+using LanePairs = float __attribute__((vector_size(32)));
+using IntLanePairs = int32_t __attribute__((vector_size(32)));
 
 constexpr int kNumLanes = 4;
 
@@ -87,4 +93,47 @@ inline IntLanes Bits(Lanes x)
 inline Lanes FromBits(IntLanes x)
 {
     return reinterpret_cast<Lanes>(x);
+}
+
+// What takes or gives LanePairs is always inlined, also in builds without optimisation: their
+// calling convention differs between the voice renderer's copies with and without AVX.
+#define PAIR_INLINE [[gnu::always_inline]] inline
+
+PAIR_INLINE LanePairs Join(Lanes low, Lanes high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+PAIR_INLINE Lanes Low(LanePairs x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+PAIR_INLINE Lanes High(LanePairs x)
+{
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+// The same lanes for one sample (Lanes) or for two samples side by side (LanePairs).
+template <typename V>
+PAIR_INLINE V Repeat(Lanes x)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return x;
+    } else {
+        return Join(x, x);
+    }
+}
+
+template <typename V>
+using MaskOf = std::conditional_t<sizeof(V) == sizeof(Lanes), LaneMask, IntLanePairs>;
+
+template <typename V>
+PAIR_INLINE MaskOf<V> RepeatMask(LaneMask mask)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return mask;
+    } else {
+        return __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 0, 1, 2, 3);
+    }
 }

@@ -5,6 +5,7 @@
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
@@ -70,7 +71,129 @@ float VoiceInput(float sample)
     return std::isfinite(sample) ? sample : 0.0f;
 }
 
+// One sample's lanes (Lanes) or two successive samples' side by side (LanePairs), taken from and
+// given back to the run.
+template <typename V>
+VOICE_STAGE V Take(const RunSample* samples, Lanes RunSample::*field)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return samples[0].*field;
+    } else {
+        return Join(samples[0].*field, samples[1].*field);
+    }
+}
+
+template <typename V, size_t N>
+VOICE_STAGE V TakeAt(const RunSample* samples, Lanes (RunSample::*field)[N], int i)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        return (samples[0].*field)[i];
+    } else {
+        return Join((samples[0].*field)[i], (samples[1].*field)[i]);
+    }
+}
+
+template <typename V>
+VOICE_STAGE V TakeFollower(const RunSample* samples, int e)
+{
+    return TakeAt<V>(samples, &RunSample::Follower, e);
+}
+
+template <typename V>
+VOICE_STAGE void Give(RunSample* samples, Lanes RunSample::*field, V value)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        samples[0].*field = value;
+    } else {
+        samples[0].*field = Low(value);
+        samples[1].*field = High(value);
+    }
+}
+
 }  // namespace
+
+// The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses: both
+// run at the same phase, so each is computed once for both. One sample's lanes or two samples'.
+template <typename V>
+struct Waveforms {
+    V Sine{}, Square{}, Triangle{};
+};
+
+template <typename V>
+VOICE_STAGE Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a)
+{
+    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
+    Waveforms<V> waves;
+    if (used(OSC_SINE)) {
+        waves.Sine = a * Sin2Pi(phase);
+    }
+    if (used(OSC_SQUARE)) {
+        waves.Square = phase < 0.5f ? a : -a;
+    }
+    if (used(OSC_TRIANGLE)) {
+        const V x = 4.0f * phase;
+        waves.Triangle = x < 1.0f ? x * a : (x < 3.0f ? (2.0f - x) * a : (x - 4.0f) * a);
+    }
+    return waves;
+}
+
+// One oscillator's periodic waveform, 0 in lanes where it plays another kind.
+template <typename V>
+VOICE_STAGE V PeriodicOsc(const SoundLanes& sound, int oscillator, const Waveforms<V>& waves)
+{
+    const LaneMask* is = sound.OscIs[oscillator];
+    const bool* any = sound.AnyOscIs[oscillator];
+    V value{};
+    if (any[OSC_SINE]) {
+        value = RepeatMask<V>(is[OSC_SINE]) ? waves.Sine : value;
+    }
+    if (any[OSC_SQUARE]) {
+        value = RepeatMask<V>(is[OSC_SQUARE]) ? waves.Square : value;
+    }
+    if (any[OSC_TRIANGLE]) {
+        value = RepeatMask<V>(is[OSC_TRIANGLE]) ? waves.Triangle : value;
+    }
+    return value;
+}
+
+template <typename V>
+VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples)
+{
+    using IntV = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
+    const SoundLanes& sound = Voices.Sound;
+    // Note and frequency, fractional notes interpolated towards the next semitone.
+    const V note = Repeat<V>(sound.Pitch) + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * Repeat<V>(sound.PitchDepth) +
+                   Repeat<V>(sound.FineTune);
+    const IntV whole = __builtin_convertvector(note, IntV);
+    V f;
+    for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
+        f[i] = InternalState.GetFreq(whole[i]);
+    }
+    const V frequency = f + (note - __builtin_convertvector(whole, V)) * f * kSemitoneStep;
+    Give(samples, &RunSample::Frequency, frequency);
+    // Saturated in float: the comb uses at most its buffer, and a long period must not overflow.
+    const V period = sampleRate / frequency;
+    const V longest = V{} + static_cast<float>(kCombBufferSize);
+    const IntV delay = __builtin_convertvector(period < longest ? period : longest, IntV);
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        samples[0].Delay = delay;
+    } else {
+        samples[0].Delay = __builtin_shufflevector(delay, delay, 0, 1, 2, 3);
+        samples[1].Delay = __builtin_shufflevector(delay, delay, 4, 5, 6, 7);
+    }
+    // The band around it, as fractions of the rate.
+    const V width = Repeat<V>(sound.FilterDepth) * TakeFollower<V>(samples, ENV_FILTER) + 1.0f;
+    const V band = frequency * InverseRate;
+    Give(samples, &RunSample::Upper, band * width);
+    Give(samples, &RunSample::Lower, band / width);
+    // Level and a linear pan law.
+    Give(samples, &RunSample::Gain, Repeat<V>(sound.Level) * TakeFollower<V>(samples, ENV_LEVEL) * 0.01f);
+    const V pan = (Repeat<V>(sound.Pan) + (TakeFollower<V>(samples, ENV_PAN) - 0.5f) * Repeat<V>(sound.PanDepth)) * 0.005f;
+    const V low = V{} + 0.0f, high = V{} + 1.0f;
+    const V belowOne = pan < high ? pan : high;
+    Give(samples, &RunSample::Pan, belowOne > low ? belowOne : low);
+}
+
 
 bool VoiceBuildSupported(VoiceBuild build)
 {
@@ -92,62 +215,44 @@ bool SelectVoiceBuild(VoiceBuild build)
 }
 
 VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t start, int32_t count,
-                                                        LaneMask sounding, float dryWet, float wet)
+                                      LaneMask sounding, float dryWet, float wet)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
 
     // Each stage runs over the run's samples before the next stage starts, so that the long chains
     // of dependent steps of successive samples overlap. The envelopes first.
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        UpdateEnvelopeStates(sounding);
-        for (int e = 0; e < kNumEnvelopes; ++e) {
-            sample.Follower[e] = voices.Envelopes[e].Value;
-        }
-        sample.Remaining = voices.Remaining;
-        const LaneMask declicking = sounding & (voices.DeclickCount > 0);
-        voices.DeclickCount = Select(declicking, voices.DeclickCount - 1, voices.DeclickCount);
-        voices.Remaining += sounding;  // a mask is -1 where set
-    }
+    UpdateEnvelopeStates(count, sounding);
 
-    // Note, frequency, band and placement.
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        // Note and frequency, fractional notes interpolated towards the next semitone.
-        const Lanes note = sound.Pitch + (sample.Follower[ENV_PITCH] - 0.5f) * sound.PitchDepth + sound.FineTune;
-        const IntLanes whole = Truncate(note);
-        const InternalStateData& tables = InternalState;
-        const Lanes f{tables.GetFreq(whole[0]), tables.GetFreq(whole[1]), tables.GetFreq(whole[2]),
-                      tables.GetFreq(whole[3])};
-        sample.Frequency = f + (note - ToFloat(whole)) * f * kSemitoneStep;
-        // Saturated in float: the comb uses at most its buffer, and a long period must not overflow.
-        sample.Delay = Truncate(Min(sampleRate / sample.Frequency, Splat(static_cast<float>(kCombBufferSize))));
-        const Lanes width = sound.FilterDepth * sample.Follower[ENV_FILTER] + 1.0f;
-        const Lanes band = sample.Frequency * InverseRate;
-        BandPassFilter.SetBand(band * width, band / width, sounding, sample.K);
-        // Level and a linear pan law.
-        sample.Gain = sound.Level * sample.Follower[ENV_LEVEL] * 0.01f;
-        sample.Pan = Max(Splat(0.0f), Min(Splat(1.0f), (sound.Pan + (sample.Follower[ENV_PAN] - 0.5f) *
-                                                                         sound.PanDepth) *
-                                                            0.005f));
+    // Note, frequency, band and placement, two samples at a time, then the band's coefficients.
+    int32_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        NoteAndPlacement<LanePairs>(&Run[k]);
     }
+    if (k < count) {
+        NoteAndPlacement<Lanes>(&Run[k]);
+    }
+    BandPassFilter.SetBands(Run, count, sounding);
 
-    // The input fed back, the comb and the oscillators.
+    // The input fed back, then the comb: each a chain of its own through the voices' memories.
     for (int32_t k = 0; k < count; ++k) {
         RunSample& sample = Run[k];
         const float input[2] = {VoiceInput(inputs[0][start + k]), VoiceInput(inputs[NumInputs - 1][start + k])};
         PutFeedBackedInputIntoOutputAccum(sample.Accumulator, input, sample.Remaining, sounding);
-        AddCombFilterValue(sample.Accumulator, sample.Delay, sounding);
-        AddOscillatorValue(sample.Accumulator, sample, sounding);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        AddCombFilterValue(Run[k].Accumulator, Run[k].Delay, sounding);
     }
 
-    // The filter and the compressor's envelope.
+    // The oscillators' phase, a short chain, before their waveforms, which depend on it alone.
     for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        BandPassFilter.ApplySections(sample.Accumulator, sample.K, sounding, NumInputs);
-        sample.Envelope = Compressor.Follow(sample.Accumulator, sounding, NumInputs);
+        AdvancePhase(Run[k], sounding);
     }
+    AddOscillatorValues(count, sounding);
+
+    // The filter and the compressor's envelope, their memories held for the whole run.
+    BandPassFilter.ApplyRun(Run, count, sounding);
+    Compressor.FollowRun(Run, count, sounding);
 
     // The compressor's gain on its own: a long chain of steps, so that many samples are in flight.
     for (int32_t k = 0; k < count; ++k) {
@@ -201,35 +306,65 @@ void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t c
 }
 #endif
 
-VOICE_STAGE void Engine::UpdateEnvelopeStates(LaneMask sounding)
+VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
-    const Lanes t = 1.0f - ToFloat(voices.Remaining) / ToFloat(voices.NoteLength);
+    // The note's position at every sample of the run: 0 at its first sample, towards 1 at its last.
+    Lanes t[kMaxRun];
+    IntLanes remaining = voices.Remaining;
+    const Lanes length = ToFloat(voices.NoteLength);
+    for (int32_t k = 0; k < count; ++k) {
+        Run[k].Remaining = remaining;
+        t[k] = 1.0f - ToFloat(remaining) / length;
+        remaining += sounding;  // a mask is -1 where set
+    }
+    voices.Remaining = remaining;
+
 #pragma GCC unroll 5
     for (int e = 0; e < kNumEnvelopes; ++e) {
         EnvelopeLanes& follower = voices.Envelopes[e];
-        // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
-        const LaneMask advance = sounding & follower.CanAdvance & (t >= follower.End);
-        if (Any(advance)) {
-            for (int s = 0; s < kNumLanes; ++s) {
-                if (advance[s]) {
-                    ++follower.Segment[s];
-                    follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+        // The position only grows within a note: when no lane reaches its segment's end by the
+        // run's last sample, the whole run lies on the segments in force.
+        if (!Any(sounding & follower.CanAdvance & (t[count - 1] >= follower.End))) {
+            for (int32_t k = 0; k < count; ++k) {
+                Run[k].Follower[e] = follower.ValueAt(t[k]);
+            }
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
+            const LaneMask advance = sounding & follower.CanAdvance & (t[k] >= follower.End);
+            if (Any(advance)) {
+                for (int s = 0; s < kNumLanes; ++s) {
+                    if (advance[s]) {
+                        ++follower.Segment[s];
+                        follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+                    }
                 }
             }
+            Run[k].Follower[e] = follower.ValueAt(t[k]);
         }
-        const Lanes a = Max(Splat(0.0f), Min(Splat(1.0f), (t - follower.Start) / follower.Width));
-        follower.Value = Select(sounding, follower.From * (1.0f - a) + follower.To * a, follower.Value);
     }
+
     // Crossfade from where a cut-off note stood to the new note's envelope.
-    const LaneMask declicking = sounding & (voices.DeclickCount > 0);
-    if (Any(declicking)) {
-        const Lanes declick = ToFloat(voices.DeclickCount);
-        for (EnvelopeLanes& follower : voices.Envelopes) {
-            const Lanes faded =
-                (follower.DeclickStart * declick + follower.Value * (DeclickSpan - declick)) * InverseDeclickSpan;
-            follower.Value = Select(declicking, faded, follower.Value);
+    IntLanes declickCount = voices.DeclickCount;
+    if (Any(sounding & (declickCount > 0))) {
+        for (int32_t k = 0; k < count; ++k) {
+            const LaneMask declicking = sounding & (declickCount > 0);
+            const Lanes declick = ToFloat(declickCount);
+            for (int e = 0; e < kNumEnvelopes; ++e) {
+                const Lanes value = Run[k].Follower[e];
+                const Lanes faded = (voices.Envelopes[e].DeclickStart * declick + value * (DeclickSpan - declick)) *
+                                    InverseDeclickSpan;
+                Run[k].Follower[e] = Select(declicking, faded, value);
+            }
+            declickCount = Select(declicking, declickCount - 1, declickCount);
         }
+        voices.DeclickCount = declickCount;
+    }
+    for (int e = 0; e < kNumEnvelopes; ++e) {
+        EnvelopeLanes& follower = voices.Envelopes[e];
+        follower.Value = Select(sounding, Run[count - 1].Follower[e], follower.Value);
     }
 }
 
@@ -271,63 +406,130 @@ VOICE_STAGE void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, 
     }
 }
 
-VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+VOICE_STAGE void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)
+{
+    VoiceLanes& voices = Voices;
+    Lanes phase = voices.Phase + sample.Frequency * InverseRate;
+    // Under one period a sample, as at any usual rate and pitch, one turn back is all a phase
+    // below 1 needs: taken without a branch, which would be mispredicted at every voice's period.
+    // More only where a high note meets a low rate, and then one floor: the phase stays below
+    // 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x) is exact, as repeated
+    // subtraction of 1 would be.
+    phase = Select(sounding & (phase >= 1.0f), phase - 1.0f, phase);
+    const LaneMask wrap = sounding & (phase >= 1.0f);
+    if (Any(wrap)) {
+        phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
+    }
+    voices.Phase = Select(sounding, phase, voices.Phase);
+    sample.Phase = phase;
+}
+
+VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
-    const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes a = sound.OscAmplitude;
-    const IntLanes remaining = sample.Remaining;
-    // Under one period a sample, as at any usual rate and pitch: one turn back, a short step in
-    // the chain from sample to sample. More only where a high note meets a low rate, and then one
-    // floor: the phase stays below 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x)
-    // is exact, as repeated subtraction of 1 would be.
-    Lanes phase = voices.Phase + sample.Frequency * InverseRate;
-    LaneMask wrap = sounding & (phase >= 1.0f);
-    if (Any(wrap)) {
-        phase = Select(wrap, phase - 1.0f, phase);
-        wrap = sounding & (phase >= 1.0f);
-        if (Any(wrap)) {
-            phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
-        }
-    }
-    voices.Phase = Select(sounding, phase, voices.Phase);
     // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
     const LaneMask playing = sounding & (a != 0.0f);
     if (!Any(playing)) {
         return;
     }
+    // A sample plays from memory lane by lane; such runs take the general path.
+    if (Any(playing & sound.HasWav)) {
+        for (int32_t k = 0; k < count; ++k) {
+            AddOscillatorValue(Run[k].Accumulator, Run[k], sounding);
+        }
+        return;
+    }
+    // The noise draws are a chain from sample to sample: drawn first, the state in a register for
+    // the run, and a voice that draws for one oscillator only takes one step per sample for both.
+    const LaneMask noise[2] = {playing & sound.OscIs[0][OSC_NOISE], playing & sound.OscIs[1][OSC_NOISE]};
+    const bool anyNoise = Any(noise[0] | noise[1]);
+    if (anyNoise) {
+        UintLanes state = voices.NoiseState;
+        if (Any(noise[0] & noise[1])) {
+            for (int32_t k = 0; k < count; ++k) {
+                Run[k].Noise[0] = NoiseSign(state, noise[0]);
+                Run[k].Noise[1] = NoiseSign(state, noise[1]);
+            }
+        } else {
+            for (int32_t k = 0; k < count; ++k) {
+                Run[k].Noise[0] = Run[k].Noise[1] = NoiseSign(state, noise[0] | noise[1]);
+            }
+        }
+        voices.NoiseState = state;
+    }
+    // The waveforms depend on the sample alone: two samples at a time.
+    int32_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        AddOscillatorPair<LanePairs>(&Run[k], playing, noise, anyNoise);
+    }
+    if (k < count) {
+        AddOscillatorPair<Lanes>(&Run[k], playing, noise, anyNoise);
+    }
+}
+
+template <typename V>
+VOICE_STAGE void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise)
+{
+    const SoundLanes& sound = Voices.Sound;
+    const V a = Repeat<V>(sound.OscAmplitude);
+    const Waveforms<V> waves = PeriodicWaveforms(sound, Take<V>(samples, &RunSample::Phase), a);
+    V value[2];
+    for (int o = 0; o < 2; ++o) {
+        value[o] = PeriodicOsc(sound, o, waves);
+        if (anyNoise) {
+            const V sign = TakeAt<V>(samples, &RunSample::Noise, o);
+            value[o] = RepeatMask<V>(noise[o]) ? sign * 2.0f * a : value[o];
+        }
+    }
+    const V m = TakeFollower<V>(samples, ENV_OSC_MIX);
+    const V w2 = RepeatMask<V>(sound.InvertOsc2) ? m - 1.0f : 1.0f - m;
+    const V added = RepeatMask<V>(playing) ? m * value[0] + w2 * value[1] : V{};
+    for (int c = 0; c < 2; ++c) {
+        if constexpr (sizeof(V) == sizeof(Lanes)) {
+            samples[0].Accumulator[c] += added;
+        } else {
+            samples[0].Accumulator[c] += Low(added);
+            samples[1].Accumulator[c] += High(added);
+        }
+    }
+}
+
+VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+{
+    const SoundLanes& sound = Voices.Sound;
+    const Lanes a = sound.OscAmplitude;
+    // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
+    const LaneMask playing = sounding & (a != 0.0f);
+    if (!Any(playing)) {
+        return;
+    }
+    const Lanes m = sample.Follower[ENV_OSC_MIX];
     const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
-    Lanes v = Select(playing, m * GetOsc(0, phase, a, remaining, 0, playing) + w2 * GetOsc(1, phase, a, remaining, 0, playing),
-                     Splat(0.0f));
+    const Waveforms<Lanes> shared = PeriodicWaveforms(sound, sample.Phase, a);
+    const Lanes first = GetOsc(0, shared, a, sample.Remaining, 0, playing);
+    const Lanes second = GetOsc(1, shared, a, sample.Remaining, 0, playing);
+    Lanes v = Select(playing, m * first + w2 * second, Splat(0.0f));
     accumulator[0] += v;
     if (NumInputs == 2) {
         const LaneMask again = playing & sound.HasWav;
         if (Any(again)) {
-            v = Select(again, m * GetOsc(0, phase, a, remaining, 1, again) + w2 * GetOsc(1, phase, a, remaining, 1, again), v);
+            const Lanes firstAgain = GetOsc(0, shared, a, sample.Remaining, 1, again);
+            const Lanes secondAgain = GetOsc(1, shared, a, sample.Remaining, 1, again);
+            v = Select(again, m * firstAgain + w2 * secondAgain, v);
         }
         accumulator[1] += v;
     }
 }
 
-VOICE_STAGE Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+VOICE_STAGE Lanes Engine::GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
     const SoundLanes& sound = voices.Sound;
     const LaneMask* is = sound.OscIs[oscillator];
     const bool* any = sound.AnyOscIs[oscillator];
-    Lanes value = Splat(0.0f);
-    if (any[OSC_SINE]) {
-        value = Select(is[OSC_SINE], a * Sin2Pi(phase), value);
-    }
-    if (any[OSC_SQUARE]) {
-        value = Select(is[OSC_SQUARE], Select(phase < 0.5f, a, -a), value);
-    }
-    if (any[OSC_TRIANGLE]) {
-        const Lanes x = 4.0f * phase;
-        const Lanes triangle = Select(x < 1.0f, x * a, Select(x < 3.0f, (2.0f - x) * a, (x - 4.0f) * a));
-        value = Select(is[OSC_TRIANGLE], triangle, value);
-    }
+    Lanes value = PeriodicOsc(sound, oscillator, shared);
     if (any[OSC_NOISE]) {
         const LaneMask noise = draw & is[OSC_NOISE];
         if (Any(noise)) {
@@ -336,13 +538,24 @@ VOICE_STAGE Lanes Engine::GetOsc(int oscillator, Lanes phase, Lanes a, IntLanes 
     }
     if (any[OSC_WAV]) {
         const LaneMask wav = draw & is[OSC_WAV];
-        for (int s = 0; s < kNumLanes; ++s) {
-            const Wav& sample = InternalState.Sounds[s].Wavs[oscillator];
-            const int k = voices.NoteLength[s] - remaining[s];
-            if (wav[s] && sample.Loaded && k < sample.NumFrames) {
-                value[s] = a[s] * sample.Data[MYMIN(channel, sample.NumChannels - 1)][k];
-            }
+        if (Any(wav)) {
+            value = Select(wav, a * WavSamples(oscillator, remaining, channel, wav), value);
         }
     }
     return value;
+}
+
+// Apart from the other waveforms, since its lanes are built one by one in memory: the selects
+// of the others stay in registers.
+VOICE_STAGE Lanes Engine::WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const
+{
+    float samples[kNumLanes] = {};
+    for (int s = 0; s < kNumLanes; ++s) {
+        const Wav& sample = InternalState.Sounds[s].Wavs[oscillator];
+        const int k = Voices.NoteLength[s] - remaining[s];
+        if (wav[s] && sample.Loaded && k < sample.NumFrames) {
+            samples[s] = sample.Data[MYMIN(channel, sample.NumChannels - 1)][k];
+        }
+    }
+    return Lanes{samples[0], samples[1], samples[2], samples[3]};
 }

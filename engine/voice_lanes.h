@@ -20,6 +20,13 @@ struct EnvelopeLanes {
     LaneMask CanAdvance;  // a later segment exists
 
     void LoadSegment(int s, const EnvelopeData& envelope);
+
+    // The value at note position t on the current segments.
+    Lanes ValueAt(Lanes t) const
+    {
+        const Lanes a = Max(Splat(0.0f), Min(Splat(1.0f), (t - Start) / Width));
+        return From * (1.0f - a) + To * a;
+    }
 };
 
 // The sounds' fields as the voices use them. Taken with the voices and again after MIDI changes
@@ -53,7 +60,10 @@ struct RunSample {
     Lanes Follower[kNumEnvelopes];  // the envelopes' values
     IntLanes Remaining;  // samples left in the note at this sample
     Lanes Frequency;
+    Lanes Phase;  // of the oscillators
+    Lanes Noise[2];  // each oscillator's noise draw, +1 or -1, where it draws
     IntLanes Delay;  // of the comb
+    Lanes Upper, Lower;  // the band's edges as fractions of the rate
     Lanes K[4];  // the band-pass coefficients
     Lanes Gain;  // level and its envelope
     Lanes Pan;

@@ -33,6 +33,7 @@ int SampleFormat(SampleDepth depth)
 
 AudioFileWriter::~AudioFileWriter()
 {
+    StopThread();
     if (file) {
         sf_close(file);
     }
@@ -67,33 +68,105 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     }
     // Integer files get values beyond full scale clipped, not wrapped.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    for (int c = 0; c < 2; ++c) {
+        filling[c].resize(kBufferFrames);
+        writing[c].resize(kBufferFrames);
+    }
+    interleaved.resize(2 * kBufferFrames);
+    buffered = 0;
+    pending = 0;
+    stopping = false;
+    failure.clear();
+    thread = std::thread([this] { WriteOut(); });
     return true;
 }
 
 bool AudioFileWriter::Write(const float* left, const float* right, int frames, std::string& error)
 {
-    constexpr int kChunk = static_cast<int>(sizeof interleaved / sizeof interleaved[0] / 2);
     for (int done = 0; done < frames;) {
-        const int count = std::min(kChunk, frames - done);
-        for (int i = 0; i < count; ++i) {
-            interleaved[2 * i] = left[done + i];
-            interleaved[2 * i + 1] = right[done + i];
-        }
-        if (sf_writef_float(file, interleaved, count) != count) {
-            error = "cannot write " + path + ": " + sf_strerror(file);
+        const auto count = std::min(kBufferFrames - buffered, static_cast<size_t>(frames - done));
+        std::copy_n(left + done, count, filling[0].data() + buffered);
+        std::copy_n(right + done, count, filling[1].data() + buffered);
+        buffered += count;
+        done += static_cast<int>(count);
+        if (buffered == kBufferFrames && !Flush(error)) {
             return false;
         }
-        done += count;
     }
     return true;
 }
 
+bool AudioFileWriter::Flush(std::string& error)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return pending == 0; });
+    if (!failure.empty()) {
+        error = failure;
+        return false;
+    }
+    if (buffered > 0) {
+        filling[0].swap(writing[0]);
+        filling[1].swap(writing[1]);
+        pending = buffered;
+        buffered = 0;
+        changed.notify_all();
+    }
+    return true;
+}
+
+void AudioFileWriter::WriteOut()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return pending > 0 || stopping; });
+        if (pending == 0) {
+            return;
+        }
+        const auto frames = static_cast<sf_count_t>(pending);
+        lock.unlock();
+        for (size_t i = 0; i < static_cast<size_t>(frames); ++i) {
+            interleaved[2 * i] = writing[0][i];
+            interleaved[2 * i + 1] = writing[1][i];
+        }
+        const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
+        lock.lock();
+        if (!written && failure.empty()) {
+            failure = "cannot write " + path + ": " + sf_strerror(file);
+        }
+        pending = 0;
+        changed.notify_all();
+    }
+}
+
+void AudioFileWriter::StopThread()
+{
+    if (!thread.joinable()) {
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return pending == 0; });
+        stopping = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
 bool AudioFileWriter::Close(std::string& error)
 {
-    const int failure = sf_close(file);
+    bool written = Flush(error);
+    StopThread();
+    if (written && !failure.empty()) {
+        error = failure;
+        written = false;
+    }
+    const int closing = sf_close(file);
     file = nullptr;
-    if (failure) {
-        error = "cannot finish " + path + ": " + sf_error_number(failure);
+    if (written && closing) {
+        error = "cannot finish " + path + ": " + sf_error_number(closing);
+        written = false;
+    }
+    if (!written) {
         output.Discard();
         return false;
     }

@@ -5,7 +5,11 @@
 
 #include <sndfile.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/render_options.h"
 #include "platform/atomic_file.h"
@@ -16,8 +20,10 @@ public:
 
     // WAV, FLAC or AIFF by extension; false with error set when the file cannot be created.
     bool Open(const std::string& path, double sampleRate, SampleDepth depth, std::string& error);
+    // Gathers the frames into large writes, not one per block, which a thread of the writer's own
+    // does while the next frames are rendered. False with error set once a write has failed.
     bool Write(const float* left, const float* right, int frames, std::string& error);
-    // Completes the new file on the disk; the target is still untouched.
+    // Writes the rest and completes the new file on the disk; the target is still untouched.
     bool Close(std::string& error);
     // The complete file, for its Replace; destroying the writer without it leaves the target alone.
     AtomicFile& Output() { return output; }
@@ -26,8 +32,24 @@ public:
     static const char* DepthName(SampleDepth depth);
 
 private:
+    // Hands the gathered frames to the thread, once it has written the ones before.
+    bool Flush(std::string& error);
+    void WriteOut();
+    void StopThread();
+
     AtomicFile output;
     SNDFILE* file = nullptr;
     std::string path;
-    float interleaved[2 * 4096];
+    static constexpr size_t kBufferFrames = 65536;  // half a megabyte of stereo floats
+    // Gathered by Write a channel each, so that a block is two copies; the thread interleaves.
+    std::vector<float> filling[2];
+    size_t buffered = 0;  // frames in filling
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<float> writing[2];   // being written by the thread
+    size_t pending = 0;              // frames in writing not yet written
+    std::vector<float> interleaved;  // the thread's own
+    bool stopping = false;
+    std::string failure;  // the first write that failed
 };

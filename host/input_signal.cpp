@@ -77,51 +77,73 @@ bool InputSignal::Open(const InputSpec& inputSpec, double rate, unsigned seed, s
     return request.kind != InputKind::File || ReadAudioFile(request.path, rate, fileLeft, fileRight, error);
 }
 
-float InputSignal::NextGenerated()
-{
-    const long long n = position;
-    switch (request.kind) {
-    case InputKind::White:
-        return kGeneratedLevel * std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
-    case InputKind::Pink: {
-        // Sum of first-order filtered white noise, flat to within a fraction of a decibel per octave.
-        const float white = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
-        pink[0] = 0.99886f * pink[0] + white * 0.0555179f;
-        pink[1] = 0.99332f * pink[1] + white * 0.0750759f;
-        pink[2] = 0.96900f * pink[2] + white * 0.1538520f;
-        pink[3] = 0.86650f * pink[3] + white * 0.3104856f;
-        pink[4] = 0.55000f * pink[4] + white * 0.5329522f;
-        pink[5] = -0.7616f * pink[5] - white * 0.0168980f;
-        const float sum = pink[0] + pink[1] + pink[2] + pink[3] + pink[4] + pink[5] + pink[6] + white * 0.5362f;
-        pink[6] = white * 0.115926f;
-        return kGeneratedLevel * sum * 0.2f;
-    }
-    case InputKind::Sine:
-        return kGeneratedLevel *
-               static_cast<float>(std::sin(2.0 * std::numbers::pi * request.rate * static_cast<double>(n) / sampleRate));
-    case InputKind::Clicks: {
-        // A click on the first sample at or after each beat, so clicks never drift.
-        const double samplesPerClick = 60.0 * sampleRate / request.rate;
-        if (static_cast<long long>(std::ceil(static_cast<double>(clicksGiven) * samplesPerClick)) != n) {
-            return 0.0f;
-        }
-        ++clicksGiven;
-        return 1.0f;
-    }
-    default:
-        return 0.0f;
-    }
-}
-
 void InputSignal::Fill(float* left, float* right, int frames)
 {
-    for (int i = 0; i < frames; ++i, ++position) {
-        if (request.kind == InputKind::File) {
-            const bool inside = position < static_cast<long long>(fileLeft.size());
-            left[i] = inside ? fileLeft[static_cast<size_t>(position)] : 0.0f;
-            right[i] = inside ? fileRight[static_cast<size_t>(position)] : 0.0f;
-        } else {
-            left[i] = right[i] = NextGenerated();
-        }
+    const auto count = static_cast<size_t>(frames);
+    // Each kind as a loop of its own over the block, so that silence and a file are block copies.
+    switch (request.kind) {
+    case InputKind::File: {
+        const auto length = static_cast<long long>(fileLeft.size());
+        const auto inside = static_cast<size_t>(std::clamp(length - position, 0LL, static_cast<long long>(frames)));
+        const auto from = static_cast<size_t>(std::min(position, length));
+        std::copy_n(fileLeft.begin() + static_cast<std::ptrdiff_t>(from), inside, left);
+        std::copy_n(fileRight.begin() + static_cast<std::ptrdiff_t>(from), inside, right);
+        std::fill(left + inside, left + count, 0.0f);
+        std::fill(right + inside, right + count, 0.0f);
+        break;
     }
+    case InputKind::White: {
+        std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+        for (size_t i = 0; i < count; ++i) {
+            left[i] = kGeneratedLevel * white(random);
+        }
+        break;
+    }
+    case InputKind::Pink: {
+        // Sum of first-order filtered white noise, flat to within a fraction of a decibel per octave.
+        std::uniform_real_distribution<float> whiteNoise(-1.0f, 1.0f);
+        for (size_t i = 0; i < count; ++i) {
+            const float white = whiteNoise(random);
+            pink[0] = 0.99886f * pink[0] + white * 0.0555179f;
+            pink[1] = 0.99332f * pink[1] + white * 0.0750759f;
+            pink[2] = 0.96900f * pink[2] + white * 0.1538520f;
+            pink[3] = 0.86650f * pink[3] + white * 0.3104856f;
+            pink[4] = 0.55000f * pink[4] + white * 0.5329522f;
+            pink[5] = -0.7616f * pink[5] - white * 0.0168980f;
+            const float sum = pink[0] + pink[1] + pink[2] + pink[3] + pink[4] + pink[5] + pink[6] + white * 0.5362f;
+            pink[6] = white * 0.115926f;
+            left[i] = kGeneratedLevel * sum * 0.2f;
+        }
+        break;
+    }
+    case InputKind::Sine:
+        for (size_t i = 0; i < count; ++i) {
+            const auto n = static_cast<double>(position + static_cast<long long>(i));
+            left[i] = kGeneratedLevel * static_cast<float>(std::sin(2.0 * std::numbers::pi * request.rate * n / sampleRate));
+        }
+        break;
+    case InputKind::Clicks: {
+        // A click on the first sample at or after each beat, so clicks never drift.
+        std::fill(left, left + count, 0.0f);
+        const double samplesPerClick = 60.0 * sampleRate / request.rate;
+        for (;;) {
+            const auto click = static_cast<long long>(std::ceil(static_cast<double>(clicksGiven) * samplesPerClick));
+            if (click >= position + frames) {
+                break;
+            }
+            if (click >= position) {
+                left[click - position] = 1.0f;
+            }
+            ++clicksGiven;
+        }
+        break;
+    }
+    default:
+        std::fill(left, left + count, 0.0f);
+        break;
+    }
+    if (request.kind != InputKind::File) {
+        std::copy_n(left, count, right);
+    }
+    position += frames;
 }

@@ -18,8 +18,6 @@ public:
     void Fill(float* left, float* right, int frames);
 
 private:
-    float NextGenerated();
-
     InputSpec request;
     double sampleRate = 44100.0;
     long long position = 0;

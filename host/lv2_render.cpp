@@ -8,7 +8,6 @@
 #include <iostream>
 #include <random>
 
-#include "host/audio_file_writer.h"
 #include "host/factory_patterns.h"
 #include "host/input_file.h"
 #include "host/input_signal.h"
@@ -19,7 +18,7 @@
 #include "host/program_file.h"
 #include "host/progress_bar.h"
 #include "host/render.h"
-#include "host/waveform_plot.h"
+#include "host/render_output.h"
 #include "lv2/lv2_uris.h"
 #include "platform/four_char_code.h"
 
@@ -201,14 +200,11 @@ int RenderLv2(const RenderOptions& options)
         return Fail(code, error);
     }
 
-    const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
-    AudioFileWriter writer;
-    if (!writer.Open(options.output, options.sampleRate, depth, error)) {
+    const long long frames = RenderFrames(options);
+    RenderOutput output(options, frames);
+    if (!output.Open(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    const long long frames = RenderFrames(options);
-    LevelMeter meter;
-    WaveformPlot plot(frames);
     std::vector<float> left(static_cast<size_t>(maxBlock)), right(static_cast<size_t>(maxBlock));
     std::minstd_rand blockRandom(options.seed);
     std::uniform_int_distribution<int> randomSize(1, maxBlock);
@@ -232,21 +228,15 @@ int RenderLv2(const RenderOptions& options)
             plugin->Run(left.data(), right.data(), count);
             const float* outLeft = plugin->Output(0);
             const float* outRight = plugin->NumOutputs() > 1 ? plugin->Output(1) : outLeft;
-            meter.Add(outLeft, outRight, count);
-            if (!options.plotPath.empty()) {
-                plot.Add(outLeft, outRight, count);
-            }
-            written = writer.Write(outLeft, outRight, count, error);
+            written = output.Add(outLeft, outRight, count, error);
             done += count;
             progress.Update(done);
         }
         plugin->Deactivate();
     }
-    if (!written || !writer.Close(error)) {
+    if (!written || !output.CloseAudio(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    AtomicFile stateFile;
-    AtomicFile pictureFile;
 
     std::vector<unsigned char> record;
     const bool hasRecord = tolvane && plugin->SaveProperty(TOLVANE_LV2_STATE_KEY, record);
@@ -262,7 +252,7 @@ int RenderLv2(const RenderOptions& options)
             program.parameterCount = static_cast<int32_t>(plugin->Controls().size());
             program.name = "LV2 state";
             program.chunk = record;
-            if (!WriteProgramFile(stateFile, options.saveStatePath, program, error)) {
+            if (!WriteProgramFile(output.StateFile(), options.saveStatePath, program, error)) {
                 return Fail(kExitOutputUnwritable, error);
             }
         } else if (!plugin->SaveStateFile(options.saveStatePath, error)) {
@@ -271,29 +261,16 @@ int RenderLv2(const RenderOptions& options)
     }
     PatternGrid grid;
     const PatternGrid* pattern = hasRecord && ReadPatternGrid(record, grid) ? &grid : nullptr;
-    if (!options.plotPath.empty()) {
-        const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-        const std::string title = std::filesystem::path(options.output).filename().string() + "  " + plugin->Name();
-        const SaveResult drawn =
-            pictureFile.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
-        WaveformPlot::ReleaseCaches();
-        if (drawn != SaveResult::Saved) {
-            return Fail(kExitOutputUnwritable, "cannot write " + options.plotPath + ": " + pictureFile.ErrorText());
-        }
+    const std::string title = std::filesystem::path(options.output).filename().string() + "  " + plugin->Name();
+    if (!output.DrawPicture(title, pattern, error)) {
+        return Fail(kExitOutputUnwritable, error);
     }
     // Only a run whose outputs are all complete replaces any of their targets.
-    const std::pair<AtomicFile*, const std::string*> outputs[] = {
-        {&writer.Output(), &options.output}, {&stateFile, &options.saveStatePath}, {&pictureFile, &options.plotPath}};
-    for (const auto& [file, path] : outputs) {
-        if (!file->Replace()) {
-            return Fail(kExitOutputUnwritable, "cannot write " + *path + ": " + file->ErrorText());
-        }
+    if (!output.Replace(error)) {
+        return Fail(kExitOutputUnwritable, error);
     }
     if (!options.quiet) {
-        std::printf("%s: %.3f s, %.0f Hz, stereo, %s, through LV2 <%s>\n", options.output.c_str(),
-                    static_cast<double>(frames) / options.sampleRate, options.sampleRate,
-                    AudioFileWriter::DepthName(depth), plugin->Uri().c_str());
-        std::printf("  peak %s, RMS %s\n", DecibelText(meter.Peak()).c_str(), DecibelText(meter.Rms()).c_str());
+        output.PrintAudioSummary(", through LV2 <" + plugin->Uri() + ">");
         if (pattern) {
             std::printf("  pattern \"%s\": %d beats of %d steps\n", pattern->name.c_str(), pattern->beats,
                         pattern->stepsPerBeat);

@@ -117,9 +117,41 @@ intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t 
     }
 }
 
+namespace {
+
+// Adds the time from its creation to its end to a total.
+class TimedCall {
+public:
+    explicit TimedCall(std::chrono::steady_clock::duration& total) : total(total) {}
+    ~TimedCall() { total += std::chrono::steady_clock::now() - start; }
+    TimedCall(const TimedCall&) = delete;
+    TimedCall& operator=(const TimedCall&) = delete;
+
+private:
+    std::chrono::steady_clock::duration& total;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
 std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, PluginHost& host, std::string& error)
 {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::chrono::steady_clock::duration loading{};
+    std::unique_ptr<LoadedPlugin> plugin = Open(path, host, error, loading);
+    if (plugin) {
+        plugin->inside += loading;
+        plugin->Dispatch(effOpen);
+    }
+    return plugin;
+}
+
+std::unique_ptr<LoadedPlugin> LoadedPlugin::Open(const std::string& path, PluginHost& host, std::string& error,
+                                                 std::chrono::steady_clock::duration& loading)
+{
+    const TimedCall timed(loading);
+    // Kept mapped after it is closed: the libraries a plug-in brings with it (a drawing library, an
+    // X client) may keep process-wide state that must not be unmapped from under its owners.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
         const char* why = dlerror();
         error = "cannot load plug-in " + path + ": " + (why ? why : "unknown error");
@@ -144,9 +176,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, Plugin
         return nullptr;
     }
     effect->resvd1 = reinterpret_cast<intptr_t>(&host);
-    std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin(module, effect));
-    plugin->Dispatch(effOpen);
-    return plugin;
+    return std::unique_ptr<LoadedPlugin>(new LoadedPlugin(module, effect));
 }
 
 LoadedPlugin::~LoadedPlugin()
@@ -158,6 +188,7 @@ LoadedPlugin::~LoadedPlugin()
 
 intptr_t LoadedPlugin::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+    const TimedCall timed(inside);
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
@@ -226,6 +257,7 @@ bool LoadedPlugin::SetChunk(std::vector<unsigned char> chunk)
 
 void LoadedPlugin::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
 {
+    const TimedCall timed(inside);
     if (effect->flags & effFlagsCanReplacing && effect->processReplacing) {
         effect->processReplacing(effect, inputs, outputs, frames);
         return;

@@ -2,6 +2,7 @@
 // side of the interface. One thread drives a loaded plug-in at a time.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,11 +79,18 @@ public:
     void ProcessEvents(VstEvents* events) { Dispatch(effProcessEvents, 0, 0, events); }
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames);
 
+    // Seconds spent inside the plug-in so far: loading the module, its entry point and every
+    // dispatcher and process call made through this object.
+    double SecondsInside() const { return std::chrono::duration<double>(inside).count(); }
+
 private:
     LoadedPlugin(void* module, AEffect* effect) : module(module), effect(effect) {}
+    static std::unique_ptr<LoadedPlugin> Open(const std::string& path, PluginHost& host, std::string& error,
+                                              std::chrono::steady_clock::duration& loading);
     void* module;
     AEffect* effect;
     bool resumed = false;
+    std::chrono::steady_clock::duration inside{};
 };
 
 // A four-character code as text, for unique IDs.

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "host/lv2_render.h"
 #include "host/plugin_info.h"
 #include "host/render.h"
+#include "host/render_output.h"
 #include "host/start_state.h"
 #include "host/waveform_plot.h"
 
@@ -85,32 +87,20 @@ std::string PatternTempo(const PatternGrid& grid, const RenderOptions& options)
     return text;
 }
 
-bool DrawPicture(const WaveformPlot& plot, LoadedPlugin& plugin, const RenderOptions& options,
-                 const PatternGrid* pattern, AtomicFile& file, std::string& error)
+std::string PictureTitle(LoadedPlugin& plugin, const RenderOptions& options, const PatternGrid* pattern)
 {
     std::string title =
         std::filesystem::path(options.output).filename().string() + "  " + plugin.DispatchText(effGetEffectName);
     if (pattern) {
         title += "  pattern \"" + pattern->name + "\"  " + PatternTempo(*pattern, options);
     }
-    const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
-    const SaveResult drawn =
-        file.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
-    WaveformPlot::ReleaseCaches();
-    if (drawn != SaveResult::Saved) {
-        error = "cannot write " + options.plotPath + ": " + file.ErrorText();
-        return false;
-    }
-    return true;
+    return title;
 }
 
-void PrintSummary(const RenderOptions& options, long long frames, SampleDepth depth, const LevelMeter& meter,
-                  const PatternGrid* pattern, const PluginHost& host)
+void PrintSummary(const RenderOptions& options, const RenderOutput& output, const PatternGrid* pattern,
+                  const PluginHost& host)
 {
-    std::printf("%s: %.3f s, %.0f Hz, stereo, %s\n", options.output.c_str(),
-                static_cast<double>(frames) / options.sampleRate, options.sampleRate,
-                AudioFileWriter::DepthName(depth));
-    std::printf("  peak %s, RMS %s\n", DecibelText(meter.Peak()).c_str(), DecibelText(meter.Rms()).c_str());
+    output.PrintAudioSummary("");
     if (pattern) {
         std::printf("  pattern \"%s\": %d beats of %d steps, %s\n", pattern->name.c_str(), pattern->beats,
                     pattern->stepsPerBeat, PatternTempo(*pattern, options).c_str());
@@ -145,6 +135,7 @@ TransportPlan PlanTransport(const RenderOptions& options)
 
 int Render(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, TOLVANE_DEFAULT_PLUGIN, options, error)) {
@@ -230,12 +221,7 @@ int Render(int argc, char** argv)
         }
     }
 
-    const SampleDepth depth = options.depth.value_or(AudioFileWriter::DefaultDepth(options.output));
     CatchInterrupts();
-    AudioFileWriter writer;
-    if (!writer.Open(options.output, options.sampleRate, depth, error)) {
-        return Fail(kExitOutputUnwritable, error);
-    }
     RenderJob job;
     job.frames = RenderFrames(options);
     job.blockSize = options.blockSize;
@@ -243,9 +229,10 @@ int Render(int argc, char** argv)
     job.seed = options.seed;
     job.midi = &midi;
     job.transport = PlanTransport(options);
-    LevelMeter meter;
-    WaveformPlot plot(job.frames);
-    const bool plotting = !options.plotPath.empty();
+    RenderOutput output(options, job.frames);
+    if (!output.Open(error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
     bool rendered;
     {
         ProgressBar progress(job.frames, !options.quiet);
@@ -253,11 +240,7 @@ int Render(int argc, char** argv)
         rendered = RenderBlocks(
             *plugin, host, input, job,
             [&](const float* left, const float* right, int frames) {
-                meter.Add(left, right, frames);
-                if (plotting) {
-                    plot.Add(left, right, frames);
-                }
-                return !interrupted && writer.Write(left, right, frames, error);
+                return !interrupted && output.Add(left, right, frames, error);
             },
             progress);
         plugin->Suspend();
@@ -265,34 +248,33 @@ int Render(int argc, char** argv)
     if (interrupted) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
-    if (!rendered || !writer.Close(error)) {
+    if (!rendered || !output.CloseAudio(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
-    AtomicFile stateFile;
-    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, stateFile, error)) {
+    if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, output.StateFile(), error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     PatternGrid grid;
     const bool hasGrid =
         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
-    AtomicFile pictureFile;
-    if (plotting && !DrawPicture(plot, *plugin, options, pattern, pictureFile, error)) {
+    if (!options.plotPath.empty() && !output.DrawPicture(PictureTitle(*plugin, options, pattern), pattern, error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     if (interrupted) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
     // Only a run whose outputs are all complete replaces any of their targets.
-    const std::pair<AtomicFile*, const std::string*> outputs[] = {
-        {&writer.Output(), &options.output}, {&stateFile, &options.saveStatePath}, {&pictureFile, &options.plotPath}};
-    for (const auto& [file, path] : outputs) {
-        if (!file->Replace()) {
-            return Fail(kExitOutputUnwritable, "cannot write " + *path + ": " + file->ErrorText());
-        }
+    if (!output.Replace(error)) {
+        return Fail(kExitOutputUnwritable, error);
     }
     if (!options.quiet) {
-        PrintSummary(options, job.frames, depth, meter, pattern, host);
+        PrintSummary(options, output, pattern, host);
+    }
+    if (options.timing) {
+        const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("timing: %.6f s inside the plug-in, %.6f s since the program started\n", plugin->SecondsInside(),
+                    all);
     }
     return kExitOk;
 }

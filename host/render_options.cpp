@@ -207,6 +207,7 @@ const std::vector<Option>& Options()
         {"--info", false, "", Flag(&RenderOptions::info)},
         {"--list-presets", false, "", Flag(&RenderOptions::listPresets)},
         {"--quiet", false, "", Flag(&RenderOptions::quiet)},
+        {"--timing", false, "", Flag(&RenderOptions::timing)},
         {"--help", false, "", Flag(&RenderOptions::help)},
     };
     return options;
@@ -365,6 +366,7 @@ Output:
   --info                print what a host learns of the plug-in, and its factory patterns
   --list-presets        print the factory patterns: index, file and pattern name
   --quiet               no progress bar and no summary
+  --timing              prints the seconds spent inside the plug-in and in all
   --help                this text
 
 Exit codes: 0 done, 1 the plug-in refused the start state, 2 bad option or value,

@@ -67,6 +67,7 @@ struct RenderOptions {
     bool info = false;
     bool listPresets = false;
     bool quiet = false;
+    bool timing = false;
     bool help = false;
 };
 

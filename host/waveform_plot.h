@@ -22,17 +22,27 @@ public:
     // Takes the next frames of the render; keeps only each pixel column's extremes.
     void Add(const float* left, const float* right, int frames);
 
-    // Writes the PNG to file; grid may be null. False when the file takes fewer bytes than given.
+    // Loads the drawing module beside the program, once; false with error set, naming the picture at
+    // path, when it cannot be loaded.
+    static bool LoadDrawing(const std::string& path, std::string& error);
+
+    // Writes the PNG to file through the drawing module, which LoadDrawing loaded; grid may be null.
+    // False when the file takes fewer bytes than given.
     bool Write(FILE* file, const std::string& title, const PlotTimeline& timeline, const PatternGrid* grid) const;
 
-    // Frees the drawing library's process-wide font caches; call once, after the last picture.
+    // Frees the drawing library's process-wide font caches through the drawing module, loading it
+    // when the plug-in drew with that library; call once, after the last picture.
     static void ReleaseCaches();
 
-private:
+    static constexpr int kColumns = 1520;  // pixel columns of the waveform
     struct Column {
         float low = 0.0f;
         float high = 0.0f;
     };
+    const std::vector<Column>& Channel(int c) const { return columns[c]; }
+    long long TotalFrames() const { return totalFrames; }
+
+private:
     long long totalFrames;
     long long added = 0;
     std::vector<Column> columns[2];

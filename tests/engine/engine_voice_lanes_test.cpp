@@ -269,3 +269,48 @@ TEST_P(VoicesInLanes, MidiChangesWithinTheBlockReachTheSoundingVoices)
     comparison.Expect(6000, 3000);
     EXPECT_NE(state.Sounds[0].Pitch, pitch);  // the change was applied
 }
+
+TEST(VoiceLanes, EveryPairOfWaveformsMatchesItsModel)
+{
+    // Noise on both oscillators draws twice a sample, first for oscillator 1; noise on one draws
+    // once. Every note is cut off by the next step, so each step starts a crossfade.
+    const SoundSetup setups[kNumSounds] = {
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_NOISE;
+            sound.OscType[1] = OSC_NOISE;
+            sound.InvertOsc2 = true;
+            sound.Envelopes[ENV_OSC_MIX].Set({0, 0.2f, 1, 0.9f});
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_SINE;
+            sound.OscType[1] = OSC_NOISE;
+            sound.Pitch = 70;
+            sound.PitchEnvAmount = 12;
+            sound.Envelopes[ENV_PITCH].Set({0, 0, 1, 1});
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_TRIANGLE;
+            sound.OscType[1] = OSC_SQUARE;
+            sound.Filter = 80;
+            sound.Envelopes[ENV_FILTER].Set({0, 0, 0.5f, 1, 1, 0.3f});
+        },
+        [](SoundData_v2& sound) {
+            sound.OscType[0] = OSC_SQUARE;
+            sound.OscType[1] = OSC_SINE;
+            sound.InvertOsc2 = true;
+            sound.Compress = 80;
+        },
+    };
+    bool steps[kNumSounds][kSteps];
+    for (auto& row : steps) {
+        for (bool& step : row) {
+            step = true;
+        }
+    }
+    Comparison comparison(setups, steps);
+    for (int s = 0; s < kNumSounds; ++s) {
+        comparison.engine.Sound(s).OscLevel = 60;
+        comparison.engine.Sound(s).Length = 3000;
+    }
+    comparison.Expect(30000);
+}

@@ -101,6 +101,9 @@ TEST_P(RenderErrors, SayWhatFailedInOneLine)
     std::ofstream(folder + "/text.mid") << "not MIDI";
     std::ofstream(folder + "/text.fxp") << "not a program";
     std::filesystem::create_directories(folder + "/folder.wav");
+    if (!std::filesystem::is_symlink(folder + "/full.wav")) {
+        std::filesystem::create_symlink("/dev/full", folder + "/full.wav");
+    }
     MakeDamagedInputs(folder);
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
@@ -178,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SecondsAndBars", {"--seconds", "1", "--bars", "1", "@/a.wav"}, 2, "use one"},
         ErrorCase{"OutputFolderMissing", {"@/none/a.wav"}, 5, "cannot write"},
         ErrorCase{"OutputIsAFolder", {"@/folder.wav"}, 5, "it is a folder"},
+        // Longer than the writer's buffer, so that writes fail while the render goes on.
+        ErrorCase{"OutputDeviceFull", {"--seconds", "4", "@/full.wav"}, 5, "No space left on device"},
         ErrorCase{"PlotFolderMissing", {"--plot", "@/none/a.png", "@/a.wav"}, 5, "cannot write"},
         ErrorCase{"SavedStateFolderMissing", {"--save-state", "@/none/s.fxp", "@/a.wav"}, 5, "cannot write"},
         ErrorCase{"ScreenshotNotPng", {"--screenshot", "@/e.jpg"}, 2, "bad value for --screenshot"},
@@ -186,6 +191,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ScreenshotOfAPluginWithoutOne", {"--plugin", kProbe, "--screenshot", "@/e.png"}, 5,
                   "the plug-in draws no editor picture"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(RenderErrorsPicture, ProgramWithoutItsDrawingModuleSaysSo)
+{
+    // A copy of the program in a folder of its own has no drawing module beside it.
+    const std::string alone = Scratch("alone/tolvane-render");
+    std::filesystem::create_directories(std::filesystem::path(alone).parent_path());
+    std::filesystem::copy_file(kProgram, alone, std::filesystem::copy_options::overwrite_existing);
+    const RunResult run = RunRender({"--seconds", "0.1", "--plot", Scratch("a.png"), Scratch("a.wav")}, alone);
+    EXPECT_EQ(run.exitCode, 5) << run.output;
+    EXPECT_EQ(run.output.rfind("tolvane-render: cannot write " + Scratch("a.png") + ": the drawing module", 0), 0u)
+        << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    const RunResult drawn = RunRender({"--quiet", "--seconds", "0.1", "--plot", Scratch("b.png"), Scratch("b.wav")});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
+    EXPECT_TRUE(std::filesystem::exists(Scratch("b.png")));
+}
 
 TEST(RenderErrorsStateFile, StateOfAnotherPluginIsRefused)
 {

@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "tests/host/render_test_harness.h"
@@ -68,6 +69,20 @@ TEST(RenderOutput, SummaryGivesLengthPeakAndRms)
     const RunResult quiet = RunRender({"--quiet", "--seconds", "0.1", Scratch("b.wav")});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.output, "");
+}
+
+TEST(RenderOutput, TimingSaysWhatThePluginTookOfTheWhole)
+{
+    const RunResult run = RunRender({"--quiet", "--timing", "--seconds", "2", Scratch("a.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    double inside = -1.0, all = -1.0;
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "timing: %lf s inside the plug-in, %lf s since the program started\n",
+                          &inside, &all),
+              2)
+        << run.output;
+    EXPECT_GT(inside, 0.0);
+    EXPECT_LT(inside, all);
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
 }
 
 TEST(RenderOutput, PictureShowsThePatternRowsOnlyForTolvane)

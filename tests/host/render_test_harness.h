@@ -71,9 +71,10 @@ inline RunResult RunCommand(const std::vector<std::string>& command)
     return run;
 }
 
-inline RunResult RunRender(const std::vector<std::string>& arguments)
+// Runs the program (or a copy of it).
+inline RunResult RunRender(const std::vector<std::string>& arguments, const std::string& program = kProgram)
 {
-    std::vector<std::string> command{kProgram};
+    std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunCommand(command);
 }

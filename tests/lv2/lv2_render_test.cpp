@@ -155,6 +155,35 @@ TEST(Lv2RenderErrors, FailuresHaveTheirExitCodes)
     }
 }
 
+// The LV2 path draws through the same module beside the program, and a copy of the program
+// without it fails before any target is touched.
+TEST(Lv2RenderPicture, DrawnByTheModuleBesideTheProgram)
+{
+    const std::vector<std::string> arguments{"--lv2", kBundle, "--preset", "0", "--seconds", "0.5", "--quiet"};
+    std::vector<std::string> drawn{kProgram};
+    drawn.insert(drawn.end(), arguments.begin(), arguments.end());
+    drawn.insert(drawn.end(), {"--plot", Scratch("lv2.png"), Scratch("lv2.wav")});
+    const RunResult run = RunCommand(drawn);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream picture(Scratch("lv2.png"), std::ios::binary);
+    std::string signature(4, '\0');
+    picture.read(signature.data(), 4);
+    EXPECT_EQ(signature, "\x89PNG");
+
+    const std::string alone = Scratch("lv2-alone/tolvane-render");
+    std::filesystem::create_directories(std::filesystem::path(alone).parent_path());
+    std::filesystem::copy_file(kProgram, alone, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(Scratch("lv2-none.wav"));
+    std::vector<std::string> missing{alone};
+    missing.insert(missing.end(), arguments.begin(), arguments.end());
+    missing.insert(missing.end(), {"--plot", Scratch("lv2-none.png"), Scratch("lv2-none.wav")});
+    const RunResult failed = RunCommand(missing);
+    EXPECT_EQ(failed.exitCode, 5) << failed.output;
+    const std::string said = "tolvane-render: cannot write " + Scratch("lv2-none.png") + ": the drawing module";
+    EXPECT_EQ(failed.output.rfind(said, 0), 0u) << failed.output;
+    EXPECT_FALSE(std::filesystem::exists(Scratch("lv2-none.wav")));
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,48 @@
+// The outputs of a render, the same whichever plug-in standard played it: the audio file, written
+// while the blocks render, the level meter of the summary, the picture and the saved state. Each
+// goes into a new file, and the targets are replaced only once all of them are complete.
+// Main thread of the render host.
+#pragma once
+
+#include <string>
+
+#include "host/audio_file_writer.h"
+#include "host/pattern_grid.h"
+#include "host/render.h"
+#include "host/render_options.h"
+#include "host/waveform_plot.h"
+#include "platform/atomic_file.h"
+
+class RenderOutput {
+public:
+    RenderOutput(const RenderOptions& options, long long frames);
+
+    // Creates the audio file's new file; false with error set.
+    bool Open(std::string& error);
+    // One rendered block: written, metered when the summary is shown, gathered when a picture is
+    // asked for. False with error set once a write has failed.
+    bool Add(const float* left, const float* right, int frames, std::string& error);
+    // Completes the audio file.
+    bool CloseAudio(std::string& error);
+    // The new file of --save-state, for the caller to write.
+    AtomicFile& StateFile() { return stateFile; }
+    // Draws the picture, when one is asked for, under title; pattern may be null.
+    bool DrawPicture(const std::string& title, const PatternGrid* pattern, std::string& error);
+    // Replaces every target with its complete new file.
+    bool Replace(std::string& error);
+
+    // The summary's lines on the audio: length, rate and format (then through), peak and RMS.
+    void PrintAudioSummary(const std::string& through) const;
+
+private:
+    const RenderOptions& options;
+    long long frames;
+    SampleDepth depth;
+    bool metering;
+    bool plotting;
+    AudioFileWriter writer;
+    LevelMeter meter;
+    WaveformPlot plot;
+    AtomicFile stateFile;
+    AtomicFile pictureFile;
+};

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 
+#include "host/render_options.h"
+
 namespace {
 
 // The events of one block, laid out as processEvents expects them.
@@ -135,4 +137,13 @@ std::string DecibelText(double level)
 double LevelMeter::Rms() const
 {
     return samples > 0 ? std::sqrt(sumOfSquares / static_cast<double>(samples)) : 0.0;
+}
+
+bool ReadRenderInputs(const RenderOptions& options, std::vector<TimedMidiMessage>& midi, InputSignal& input,
+                      std::string& error)
+{
+    if (!options.midiPath.empty() && !ReadMidiFile(options.midiPath, options.sampleRate, midi, error)) {
+        return false;
+    }
+    return input.Open(options.input, options.sampleRate, options.seed, error);
 }

@@ -14,6 +14,13 @@
 #include "host/progress_bar.h"
 #include "host/render_transport.h"
 
+struct RenderOptions;
+
+// The render's MIDI file (when one is given) and its input signal, read before the plug-in hears of
+// anything; false with the error line when either cannot be read.
+bool ReadRenderInputs(const RenderOptions& options, std::vector<TimedMidiMessage>& midi, InputSignal& input,
+                      std::string& error);
+
 struct RenderJob {
     long long frames = 0;
     int blockSize = 512;        // the largest block when blocks are random

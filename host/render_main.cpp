@@ -182,11 +182,8 @@ int Render(int argc, char** argv)
         return Fail(kExitInputUnreadable, error);
     }
     std::vector<TimedMidiMessage> midi;
-    if (!options.midiPath.empty() && !ReadMidiFile(options.midiPath, options.sampleRate, midi, error)) {
-        return Fail(kExitInputUnreadable, error);
-    }
     InputSignal input;
-    if (!input.Open(options.input, options.sampleRate, options.seed, error)) {
+    if (!ReadRenderInputs(options, midi, input, error)) {
         return Fail(kExitInputUnreadable, error);
     }
 

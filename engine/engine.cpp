@@ -64,8 +64,8 @@ void Engine::setSampleRate(float rate)
 void Engine::setProgramName(const char* name)
 {
     DoTrace("BaseDLL::setProgramName() start");
+    // The audio thread never reads the name: the loaders' lock keeps it whole against chunk copies.
     std::lock_guard loader(LoaderLock);
-    StateGuardLock lock(Guard);
     CopyText(ExternalState.Name, sizeof ExternalState.Name, name);
     DoTrace("BaseDLL::setProgramName() done");
 }

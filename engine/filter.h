@@ -271,7 +271,7 @@ public:
     }
 
     // The gain for an envelope, at most 20; exponent is the sound's Compress field times 0.01.
-    static Lanes Gain(Lanes envelope, Lanes exponent) { return 1.0f / Max(Splat(0.05f), Pow(envelope, exponent)); }
+    static Lanes Gain(Lanes envelope, Lanes exponent) { return CompressorGain(envelope, exponent); }
 
 private:
     Lanes Envelope;  // a lane per sound

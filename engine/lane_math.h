@@ -1,59 +1,59 @@
-// Power and sine on four lanes, so that the compressor's gain and the sine oscillator are
-// computed for all voices together instead of by four calls into the C library. Any thread,
+// The compressor's gain and the sine on lanes, so that they are computed for all voices together
+// instead of by calls into the C library. Any thread,
 // real-time safe; header only, since the voice renderer inlines it.
 #pragma once
 
 #include "engine/lanes.h"
 
-// Four doubles: the compressor's gain needs y * log2(x) to better than float precision when the
-// envelope is large (log2 of 1e4 times 0.99 is 13.2, and a float at 13 is off by up to 5e-7).
-using WideLanes = double __attribute__((vector_size(32)));
-
-// x to the power y for x finite and >= 0, y in [0, 1): the compressor's gain is
-// 1 / max(0.05, Pow(envelope, amount * 0.01)). Within one float step of powf above 2^-126;
-// exactly 1 for y == 0, exactly 0 for x == 0 (or denormal, as the audio thread treats it) and
-// y > 0. Finite for every such lane, so that lanes of silent voices cost nothing but time.
-inline Lanes Pow(Lanes x, Lanes y)
+// The compressor's gain for an envelope x (>= 0, finite) and an exponent y in [0, 1), the sound's
+// Compress field times 0.01: 1 / max(0.05, x^y), computed as min(20, 2^(-y log2 x)) in floats, one
+// sample's lanes or two samples' at a time. Within 3e-7 of the exact gain, relative, for every such
+// x and y, so that a sample at or below full scale moves by well under 1e-6. Exactly 1 for y == 0
+// and for x == 1, exactly 20 for x == 0 (or denormal, as the audio thread treats it) and y > 0.
+template <typename V>
+PAIR_INLINE V CompressorGain(V x, V y)
 {
+    using Ints = IntLanesOf<V>;
     // x = 2^e * m with m in [sqrt(1/2), sqrt(2)), from the bits.
     constexpr int32_t kSqrtHalf = 0x3f3504f3;
-    const IntLanes bits = Bits(x);
-    const IntLanes e = (bits - kSqrtHalf) >> 23;
-    const Lanes m = FromBits(((bits - kSqrtHalf) & 0x007fffff) + kSqrtHalf);
+    const Ints bits = reinterpret_cast<Ints>(x);
+    const V e = __builtin_convertvector((bits - kSqrtHalf) >> 23, V);
+    const V m = reinterpret_cast<V>(((bits - kSqrtHalf) & 0x007fffff) + kSqrtHalf);
 
-    // ln m = 2 atanh s; |s| <= 0.172, so the series to s^11 leaves 2e-11. In pairs of terms, so
-    // that the chain of dependent operations stays short.
-    const WideLanes r = __builtin_convertvector(m, WideLanes) - 1.0;
-    const WideLanes s = r / (r + 2.0);
-    const WideLanes s2 = s * s;
-    const WideLanes s4 = s2 * s2;
-    const WideLanes lnM = 2.0 * s *
-                          ((1.0 + s2 * (1.0 / 3)) +
-                           s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9 + s2 * (1.0 / 11))));
-    constexpr double kLog2E = 1.4426950408889634;
-    const WideLanes t = __builtin_convertvector(y, WideLanes) *
-                        (__builtin_convertvector(e, WideLanes) + lnM * kLog2E);
+    // log2 m = 2 atanh(s) / ln 2; |s| <= 0.172, so the series to s^9 leaves 1e-9.
+    const V r = m - 1.0f;
+    const V s = r / (r + 2.0f);
+    const V s2 = s * s;
+    const V log2M =
+        s * (2.88539008f + s2 * (0.961796694f + s2 * (0.577078016f + s2 * (0.412198583f + s2 * 0.320598898f))));
 
-    // 2^t = 2^n * e^g with n = round(t); |g| <= 0.347, so the series to g^9 leaves 7e-12. In pairs
-    // of terms as above.
-    constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it drops the fraction
-    const WideLanes n = (t + kRound) - kRound;
-    constexpr double kLn2 = 0.6931471805599453;
-    const WideLanes g = (t - n) * kLn2;
-    const WideLanes g2 = g * g;
-    const WideLanes g4 = g2 * g2;
-    const WideLanes expG = ((1.0 + g) + g2 * (1.0 / 2 + g * (1.0 / 6))) +
-                           g4 * ((1.0 / 24 + g * (1.0 / 120)) + g2 * (1.0 / 720 + g * (1.0 / 5040)) +
-                                 g4 * (1.0 / 40320 + g * (1.0 / 362880)));
+    // t = y (e + log2 m) = n + f with n whole and |f| <= 1/2, kept to float precision of f whatever
+    // the size of e: y splits into 12 high bits and the rest, whose products with e (8 bits) are
+    // exact, and the whole part comes off before the small terms are added.
+    const V yHigh = reinterpret_cast<V>(reinterpret_cast<Ints>(y) & static_cast<int32_t>(0xfffff000));
+    const V high = yHigh * e;
+    const V low = (y - yHigh) * e + y * log2M;
+    constexpr float kRound = 12582912.0f;  // 1.5 * 2^23: adding it drops the fraction
+    const V n = (high + kRound) - kRound;
+    const V rest = (high - n) + low;  // high - n is exact
+    const V carry = (rest + kRound) - kRound;
+    const V f = rest - carry;
 
-    // 2^n clamped as an integer, since comparisons on four doubles go lane by lane on the default
-    // build: below 2^-126 its bits are those of 0, and only lanes of silent voices reach 2^127.
-    IntLanes k = Min(__builtin_convertvector(n, IntLanes), SplatInt(127));
-    k = Select(k < -127, SplatInt(-127), k);
-    const Lanes power = __builtin_convertvector(expG, Lanes) * FromBits((k + 127) << 23);
+    // 2^-f = e^z with |z| <= 0.347: the series to z^7 leaves 6e-9.
+    const V z = f * -0.693147181f;
+    const V expZ =
+        1.0f + z * (1.0f + z * (0.5f + z * (0.166666672f + z * (0.0416666679f +
+                                                               z * (0.00833333377f + z * (0.00138888892f +
+                                                                                          z * 0.000198412701f))))));
+    // 2^-(n + carry) from the bits, held where the gain is far past either end of its range.
+    Ints k = __builtin_convertvector(-(n + carry), Ints);
+    k = k < -125 ? Ints{} - 125 : k;
+    k = k > 8 ? Ints{} + 8 : k;
+    const V gain = expZ * reinterpret_cast<V>((k + 127) << 23);
+    const V limited = gain < 20.0f ? gain : V{} + 20.0f;
 
-    const Lanes zero = Splat(0.0f);
-    return Select(y == zero, Splat(1.0f), Select(bits < 0x00800000, zero, power));
+    const V silent = V{} + 20.0f;
+    return (bits < 0x00800000) & (y != 0.0f) ? silent : limited;
 }
 
 // The sine oscillator's sinf(6.28318548f * phase) for phase in [0, 1], and for small negative

@@ -125,8 +125,11 @@ PAIR_INLINE V Repeat(Lanes x)
     }
 }
 
+// The integers, and the masks, of the same shape as V.
 template <typename V>
-using MaskOf = std::conditional_t<sizeof(V) == sizeof(Lanes), LaneMask, IntLanePairs>;
+using IntLanesOf = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
+template <typename V>
+using MaskOf = IntLanesOf<V>;
 
 template <typename V>
 PAIR_INLINE MaskOf<V> RepeatMask(LaneMask mask)

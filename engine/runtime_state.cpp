@@ -14,21 +14,17 @@ void InternalEnvelopeData::Reset()
     DeclickStart = 0.0f;
 }
 
-InternalSoundData::InternalSoundData() : NoiseState(0x9E3779B9u)
+InternalSoundData::InternalSoundData()
+    : FeedbackBuf(new StereoSample[kFeedbackBufferSize]), CombBuf(new StereoSample[kCombBufferSize]),
+      NoiseState(0x9E3779B9u)
 {
-    for (int channel = 0; channel < 2; ++channel) {
-        FeedbackBuf[channel] = new float[kFeedbackBufferSize];
-        CombBuf[channel] = new float[kCombBufferSize];
-    }
     Reset();
 }
 
 InternalSoundData::~InternalSoundData()
 {
-    for (int channel = 0; channel < 2; ++channel) {
-        delete[] FeedbackBuf[channel];
-        delete[] CombBuf[channel];
-    }
+    delete[] FeedbackBuf;
+    delete[] CombBuf;
 }
 
 void InternalSoundData::Reset()
@@ -41,10 +37,8 @@ void InternalSoundData::Reset()
     for (InternalEnvelopeData& envelope : Envelopes) {
         envelope.Reset();
     }
-    for (int channel = 0; channel < 2; ++channel) {
-        std::memset(FeedbackBuf[channel], 0, sizeof(float) * kFeedbackBufferSize);
-        std::memset(CombBuf[channel], 0, sizeof(float) * kCombBufferSize);
-    }
+    std::memset(FeedbackBuf, 0, sizeof(StereoSample) * kFeedbackBufferSize);
+    std::memset(CombBuf, 0, sizeof(StereoSample) * kCombBufferSize);
     DeclickCount = 0;
 }
 

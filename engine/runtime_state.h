@@ -20,6 +20,11 @@ constexpr int kNumNotes = 119;
 // the grid shows the swing that plays. The pattern's fields are read whole (other threads set them).
 void FillShuffleLookup(const PatternData_v2& pattern, float* lookup);
 
+// Both input channels' values at one slot, side by side: a voice reaches both in one access.
+struct StereoSample {
+    float Channel[2];
+};
+
 struct InternalEnvelopeData {
     int32_t Segment;  // breakpoint at the start of the current segment
     float Value;  // the envelope's current output
@@ -36,8 +41,8 @@ struct InternalSoundData {
     int32_t NoteLength;  // samples
     int32_t CombPos;
     InternalEnvelopeData Envelopes[kNumEnvelopes];
-    float* FeedbackBuf[2];  // kFeedbackBufferSize floats per input channel
-    float* CombBuf[2];  // kCombBufferSize floats per input channel
+    StereoSample* FeedbackBuf;  // kFeedbackBufferSize slots
+    StereoSample* CombBuf;  // kCombBufferSize slots
     int32_t DeclickCount;  // samples left in the retrigger crossfade
     Wav Wavs[2];
     uint32_t NoiseState;  // the voice's own noise generator, lock-free unlike rand()

@@ -5,6 +5,7 @@
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/engine.h"
@@ -50,19 +51,37 @@ Lanes NoiseSign(UintLanes& state, LaneMask draw)
     return ToFloat(reinterpret_cast<IntLanes>(next >> 31) * 2 - 1);
 }
 
-// One float from each lane's buffer at the lane's slot, and back. Spelt out lane by lane: a loop
-// would go through memory, and a vector read of four separate writes cannot be forwarded.
-Lanes Gather(float* const* buffers, IntLanes slot)
+// Both channels at each lane's slot, channel 0's lanes first, and back: one access per lane, since
+// a loop would go through memory and a vector read of separate writes cannot be forwarded.
+using StereoPair = float __attribute__((vector_size(8)));
+
+PAIR_INLINE StereoPair LoadPair(const StereoSample& at)
 {
-    return Lanes{buffers[0][slot[0]], buffers[1][slot[1]], buffers[2][slot[2]], buffers[3][slot[3]]};
+    StereoPair pair;
+    std::memcpy(&pair, &at, sizeof pair);
+    return pair;
 }
 
-void Scatter(float* const* buffers, IntLanes slot, Lanes values)
+PAIR_INLINE void StorePair(StereoSample& at, StereoPair pair)
 {
-    buffers[0][slot[0]] = values[0];
-    buffers[1][slot[1]] = values[1];
-    buffers[2][slot[2]] = values[2];
-    buffers[3][slot[3]] = values[3];
+    std::memcpy(&at, &pair, sizeof pair);
+}
+
+PAIR_INLINE LanePairs GatherStereo(StereoSample* const* buffers, IntLanes slot)
+{
+    const Lanes low = __builtin_shufflevector(LoadPair(buffers[0][slot[0]]), LoadPair(buffers[1][slot[1]]), 0, 1, 2, 3);
+    const Lanes high = __builtin_shufflevector(LoadPair(buffers[2][slot[2]]), LoadPair(buffers[3][slot[3]]), 0, 1, 2, 3);
+    return __builtin_shufflevector(low, high, 0, 2, 4, 6, 1, 3, 5, 7);
+}
+
+PAIR_INLINE void ScatterStereo(StereoSample* const* buffers, IntLanes slot, LanePairs values)
+{
+    const Lanes low = __builtin_shufflevector(values, values, 0, 4, 1, 5);
+    const Lanes high = __builtin_shufflevector(values, values, 2, 6, 3, 7);
+    StorePair(buffers[0][slot[0]], __builtin_shufflevector(low, low, 0, 1));
+    StorePair(buffers[1][slot[1]], __builtin_shufflevector(low, low, 2, 3));
+    StorePair(buffers[2][slot[2]], __builtin_shufflevector(high, high, 0, 1));
+    StorePair(buffers[3][slot[3]], __builtin_shufflevector(high, high, 2, 3));
 }
 
 // A sample that is not finite would stay in the feedback memory for ever.
@@ -254,9 +273,14 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     BandPassFilter.ApplyRun(Run, count, sounding);
     Compressor.FollowRun(Run, count, sounding);
 
-    // The compressor's gain on its own: a long chain of steps, so that many samples are in flight.
-    for (int32_t k = 0; k < count; ++k) {
-        Run[k].Compression = Compression::Gain(Run[k].Envelope, sound.CompressExponent);
+    // The compressor's gain on its own, two samples at a time: a long chain of steps, so that many
+    // samples are in flight.
+    for (k = 0; k + 1 < count; k += 2) {
+        Give(&Run[k], &RunSample::Compression,
+             CompressorGain(Take<LanePairs>(&Run[k], &RunSample::Envelope), Repeat<LanePairs>(sound.CompressExponent)));
+    }
+    if (k < count) {
+        Run[k].Compression = CompressorGain(Run[k].Envelope, sound.CompressExponent);
     }
 
     // Level and pan, and the mix with the input.
@@ -369,7 +393,7 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
 }
 
 VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
-                                                LaneMask sounding)
+                                                           LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
     // distance from the note's end over successive notes. Silent voices write back what they read.
@@ -380,14 +404,15 @@ VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, c
             slot[s] %= kFeedbackBufferSize;
         }
     }
-    for (int c = 0; c < NumInputs; ++c) {
-        const Lanes memory = Gather(Voices.FeedbackBuf[c], slot);
-        Lanes m = sound.FeedBack * memory + input[c] * sound.FeedBackRest;
-        UnDenormalise(m);
-        m = Select(sounding, m, memory);
-        Scatter(Voices.FeedbackBuf[c], slot, m);
-        accumulator[c] = m * sound.InLevel;
-    }
+    const LanePairs memory = GatherStereo(Voices.FeedbackBuf, slot);
+    LanePairs m = Repeat<LanePairs>(sound.FeedBack) * memory +
+                  Join(Splat(input[0]), Splat(input[1])) * Repeat<LanePairs>(sound.FeedBackRest);
+    UnDenormalise(m);
+    m = RepeatMask<LanePairs>(sounding) ? m : memory;
+    ScatterStereo(Voices.FeedbackBuf, slot, m);
+    const LanePairs heard = m * sound.InLevel;
+    accumulator[0] = Low(heard);
+    accumulator[1] = High(heard);
 }
 
 VOICE_STAGE void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
@@ -398,12 +423,14 @@ VOICE_STAGE void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, 
     const IntLanes next = slot + 1;
     const IntLanes wrapped = Select(next >= Min(delay, SplatInt(kCombBufferSize)), SplatInt(0), next);
     Voices.CombPos = Select(sounding, wrapped, slot);
-    for (int ch = 0; ch < NumInputs; ++ch) {
-        const Lanes memory = Gather(Voices.CombBuf[ch], slot);
-        const Lanes resonated = Select(sounding, sound.Comb * memory + accumulator[ch] * sound.CombRest, memory);
-        Scatter(Voices.CombBuf[ch], slot, resonated);
-        accumulator[ch] = resonated;
-    }
+    const LanePairs memory = GatherStereo(Voices.CombBuf, slot);
+    const LanePairs resonated =
+        RepeatMask<LanePairs>(sounding)
+            ? Repeat<LanePairs>(sound.Comb) * memory + Join(accumulator[0], accumulator[1]) * Repeat<LanePairs>(sound.CombRest)
+            : memory;
+    ScatterStereo(Voices.CombBuf, slot, resonated);
+    accumulator[0] = Low(resonated);
+    accumulator[1] = High(resonated);
 }
 
 VOICE_STAGE void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)

@@ -95,10 +95,8 @@ void VoiceLanes::LoadVoice(int s, const SoundData_v2& sound, const InternalSound
     DeclickCount[s] = voice.DeclickCount;
     Phase[s] = voice.Phase;
     NoiseState[s] = voice.NoiseState;
-    for (int c = 0; c < 2; ++c) {
-        FeedbackBuf[c][s] = voice.FeedbackBuf[c];
-        CombBuf[c][s] = voice.CombBuf[c];
-    }
+    FeedbackBuf[s] = voice.FeedbackBuf;
+    CombBuf[s] = voice.CombBuf;
     for (int e = 0; e < kNumEnvelopes; ++e) {
         EnvelopeLanes& envelope = Envelopes[e];
         envelope.Value[s] = voice.Envelopes[e].Value;

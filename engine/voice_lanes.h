@@ -83,8 +83,8 @@ struct VoiceLanes {
     UintLanes NoiseState;
     EnvelopeLanes Envelopes[kNumEnvelopes];
     SoundLanes Sound;
-    float* FeedbackBuf[2][kNumLanes];  // the records' buffers, by channel and lane
-    float* CombBuf[2][kNumLanes];
+    StereoSample* FeedbackBuf[kNumLanes];  // the records' buffers, by lane
+    StereoSample* CombBuf[kNumLanes];
 
     void Load(const ExternalStateData_v2& state, const InternalStateData& internal);
     void Store(InternalStateData& internal) const;

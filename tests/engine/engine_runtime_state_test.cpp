@@ -86,8 +86,8 @@ TEST(RuntimeState, ResetSilencesEveryVoiceAndStopNoteKeepsTheTail)
     voice.DeclickCount = 7;
     voice.Envelopes[ENV_PAN].Segment = 2;
     voice.Envelopes[ENV_PAN].Value = 0.25f;
-    voice.FeedbackBuf[1][kFeedbackBufferSize - 1] = 0.5f;
-    voice.CombBuf[0][kCombBufferSize - 1] = 0.5f;
+    voice.FeedbackBuf[kFeedbackBufferSize - 1].Channel[1] = 0.5f;
+    voice.CombBuf[kCombBufferSize - 1].Channel[0] = 0.5f;
 
     voice.StopNote();
     EXPECT_EQ(voice.TriggerStep, -1);
@@ -107,6 +107,6 @@ TEST(RuntimeState, ResetSilencesEveryVoiceAndStopNoteKeepsTheTail)
         EXPECT_EQ(v.DeclickCount, 0);
     }
     EXPECT_EQ(voice.Envelopes[ENV_PAN].Value, 0.0f);
-    EXPECT_EQ(voice.FeedbackBuf[1][kFeedbackBufferSize - 1], 0.0f);
-    EXPECT_EQ(voice.CombBuf[0][kCombBufferSize - 1], 0.0f);
+    EXPECT_EQ(voice.FeedbackBuf[kFeedbackBufferSize - 1].Channel[1], 0.0f);
+    EXPECT_EQ(voice.CombBuf[kCombBufferSize - 1].Channel[0], 0.0f);
 }

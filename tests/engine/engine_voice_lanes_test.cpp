@@ -1,9 +1,12 @@
-// The four voices rendered together in lanes give exactly what each voice gives on its own: every
-// waveform and stage, notes that start, overlap, retrigger and end at different samples. Each case
-// runs through both copies of the renderer, so the two give the same samples.
+// The four voices rendered together in lanes give what each voice gives on its own: every waveform
+// and stage, notes that start, overlap, retrigger and end at different samples. Exactly, but for
+// the compressor's gain, which the engine computes in floats within 3e-7 of the model's: a sample
+// may move by at most 1e-6 of full scale. Each case runs through both copies of the renderer, and
+// the two give identical samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,8 @@ namespace {
 
 constexpr float kRate = 44100.0f;
 constexpr int kSteps = 8;  // two beats of four steps at 120 BPM: 5512.5 samples a step
+
+constexpr float kTolerance = 1e-6f;
 
 using SoundSetup = std::function<void(SoundData_v2&)>;
 
@@ -78,13 +83,67 @@ struct Comparison {
                     models[s].Render(sound, input, engine.State().InLevel, engine.Voices(), left, right);
                 }
             }
-            if (out.left[i] != left || out.right[i] != right) {
+            if (!(std::fabs(out.left[i] - left) <= kTolerance && std::fabs(out.right[i] - right) <= kTolerance)) {
                 ADD_FAILURE() << "sample " << i << ": engine " << out.left[i] << ", " << out.right[i] << ", model "
                               << left << ", " << right;
                 ++mismatches;
             }
         }
     }
+};
+
+const SoundSetup kDifferentVoices[kNumSounds] = {
+    [](SoundData_v2& sound) {  // sine against triangle, pitch and filter envelopes, comb
+        sound.OscType[0] = OSC_SINE;
+        sound.OscType[1] = OSC_TRIANGLE;
+        sound.OscLevel = 80;
+        sound.Pitch = 40;
+        sound.FineTune = -37;
+        sound.PitchEnvAmount = 24;
+        sound.Envelopes[ENV_PITCH].Set({0, 1, 0.3f, 0.4f, 1, 0.5f});
+        sound.Filter = 70;
+        sound.Envelopes[ENV_FILTER].Set({0, 1, 1, 0});
+        sound.Comb = 80;
+        sound.Length = 1700;  // retriggered on its next step while sounding: declick
+    },
+    [](SoundData_v2& sound) {  // noise and inverted square, the input fed back, hard compression
+        sound.OscType[0] = OSC_NOISE;
+        sound.OscType[1] = OSC_SQUARE;
+        sound.InvertOsc2 = true;
+        sound.OscLevel = 55;
+        sound.Envelopes[ENV_OSC_MIX].Set({0, 0, 1, 1});
+        sound.FeedBack = 90;
+        sound.Compress = 99;
+        sound.Pan = -60;
+        sound.PanEnvAmount = 80;
+        sound.Envelopes[ENV_PAN].Set({0, 0, 0.5f, 1, 1, 0.5f});
+        sound.Length = 300;  // ends long before its next step
+    },
+    [](SoundData_v2& sound) {  // no oscillators: only the processed input
+        sound.OscLevel = 0;
+        sound.OscType[0] = OSC_NOISE;
+        sound.FeedBack = 40;
+        sound.Comb = 95;
+        sound.Pitch = 90;
+        sound.Compress = 30;
+        sound.Pan = 70;
+        sound.Length = 4000;
+    },
+    [](SoundData_v2& sound) {  // triangle and noise, high and short
+        sound.OscType[0] = OSC_TRIANGLE;
+        sound.OscType[1] = OSC_NOISE;
+        sound.OscLevel = 100;
+        sound.Pitch = 110;
+        sound.Filter = 100;
+        sound.Compress = 60;
+        sound.Length = 150;
+    },
+};
+const bool kDifferentSteps[kNumSounds][kSteps] = {
+    {true, true, false, false, true, false, false, false},
+    {false, true, false, true, false, true, true, false},
+    {true, false, false, false, false, false, false, false},
+    {false, false, true, false, true, false, true, true},
 };
 
 // The renderer copy under test for the case; the processor's own choice afterwards.
@@ -119,61 +178,32 @@ INSTANTIATE_TEST_SUITE_P(Builds, VoicesInLanes, testing::Values(VoiceBuild::Defa
 
 TEST_P(VoicesInLanes, FourDifferentVoicesMatchTheirModels)
 {
-    const SoundSetup setups[kNumSounds] = {
-        [](SoundData_v2& sound) {  // sine against triangle, pitch and filter envelopes, comb
-            sound.OscType[0] = OSC_SINE;
-            sound.OscType[1] = OSC_TRIANGLE;
-            sound.OscLevel = 80;
-            sound.Pitch = 40;
-            sound.FineTune = -37;
-            sound.PitchEnvAmount = 24;
-            sound.Envelopes[ENV_PITCH].Set({0, 1, 0.3f, 0.4f, 1, 0.5f});
-            sound.Filter = 70;
-            sound.Envelopes[ENV_FILTER].Set({0, 1, 1, 0});
-            sound.Comb = 80;
-            sound.Length = 1700;  // retriggered on its next step while sounding: declick
-        },
-        [](SoundData_v2& sound) {  // noise and inverted square, the input fed back, hard compression
-            sound.OscType[0] = OSC_NOISE;
-            sound.OscType[1] = OSC_SQUARE;
-            sound.InvertOsc2 = true;
-            sound.OscLevel = 55;
-            sound.Envelopes[ENV_OSC_MIX].Set({0, 0, 1, 1});
-            sound.FeedBack = 90;
-            sound.Compress = 99;
-            sound.Pan = -60;
-            sound.PanEnvAmount = 80;
-            sound.Envelopes[ENV_PAN].Set({0, 0, 0.5f, 1, 1, 0.5f});
-            sound.Length = 300;  // ends long before its next step
-        },
-        [](SoundData_v2& sound) {  // no oscillators: only the processed input
-            sound.OscLevel = 0;
-            sound.OscType[0] = OSC_NOISE;
-            sound.FeedBack = 40;
-            sound.Comb = 95;
-            sound.Pitch = 90;
-            sound.Compress = 30;
-            sound.Pan = 70;
-            sound.Length = 4000;
-        },
-        [](SoundData_v2& sound) {  // triangle and noise, high and short
-            sound.OscType[0] = OSC_TRIANGLE;
-            sound.OscType[1] = OSC_NOISE;
-            sound.OscLevel = 100;
-            sound.Pitch = 110;
-            sound.Filter = 100;
-            sound.Compress = 60;
-            sound.Length = 150;
-        },
-    };
-    const bool steps[kNumSounds][kSteps] = {
-        {true, true, false, false, true, false, false, false},
-        {false, true, false, true, false, true, true, false},
-        {true, false, false, false, false, false, false, false},
-        {false, false, true, false, true, false, true, true},
-    };
-    Comparison comparison(setups, steps);
+    Comparison comparison(kDifferentVoices, kDifferentSteps);
     comparison.Expect(44100);
+}
+
+// Both copies compute every stage in the same order with the same operations, so the processor
+// a user has never changes what a song renders to.
+TEST(VoiceLanes, BothCopiesGiveIdenticalSamples)
+{
+    if (!VoiceBuildSupported(VoiceBuild::X86_64_V3)) {
+        GTEST_SKIP() << "the processor runs the default copy only";
+    }
+    const VoiceBuild chosen = ActiveVoiceBuild();
+    EngineHarness::Output outputs[2];
+    const VoiceBuild builds[2] = {VoiceBuild::Default, VoiceBuild::X86_64_V3};
+    for (int b = 0; b < 2; ++b) {
+        Comparison comparison(kDifferentVoices, kDifferentSteps);
+        SelectVoiceBuild(builds[b]);
+        outputs[b] = comparison.engine.Run(44100, 512, comparison.Input(44100, 0), comparison.Input(44100, 1));
+    }
+    SelectVoiceBuild(chosen);
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& first = c == 0 ? outputs[0].left : outputs[0].right;
+        const std::vector<float>& second = c == 0 ? outputs[1].left : outputs[1].right;
+        ASSERT_EQ(first.size(), second.size());
+        EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0) << "channel " << c;
+    }
 }
 
 TEST_P(VoicesInLanes, SamplesMatchTheirModels)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,18 +15,29 @@ namespace {
 // The voice renderer runs a clone built for x86-64-v3 (with FMA) where the processor has it, the
 // default build elsewhere; both must hold the bounds. Flattened as the renderer is, so that each
 // build really has its own copy.
-[[gnu::flatten]] Lanes PowDefault(Lanes x, Lanes y)
+// The gain one sample's lanes at a time, and two samples' (lanes 4 to 7 a second sample); the
+// pairs through memory, since the two builds pass 256-bit vectors differently.
+[[gnu::flatten]] Lanes GainDefault(Lanes x, Lanes y)
 {
-    return Pow(x, y);
+    return CompressorGain(x, y);
+}
+[[gnu::flatten]] void GainPairsDefault(const LanePairs& x, const LanePairs& y, LanePairs& gain)
+{
+    gain = CompressorGain(x, y);
 }
 [[gnu::flatten]] Lanes Sin2PiDefault(Lanes phase)
 {
     return Sin2Pi(phase);
 }
 #if defined(__x86_64__)
-[[gnu::flatten, gnu::target("arch=x86-64-v3")]] Lanes PowV3(Lanes x, Lanes y)
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] Lanes GainV3(Lanes x, Lanes y)
 {
-    return Pow(x, y);
+    return CompressorGain(x, y);
+}
+[[gnu::flatten, gnu::target("arch=x86-64-v3")]] void GainPairsV3(const LanePairs& x, const LanePairs& y,
+                                                                   LanePairs& gain)
+{
+    gain = CompressorGain(x, y);
 }
 [[gnu::flatten, gnu::target("arch=x86-64-v3")]] Lanes Sin2PiV3(Lanes phase)
 {
@@ -35,7 +47,8 @@ namespace {
 
 struct Build {
     const char* name;
-    Lanes (*pow)(Lanes, Lanes);
+    Lanes (*gain)(Lanes, Lanes);
+    void (*gainPairs)(const LanePairs&, const LanePairs&, LanePairs&);
     Lanes (*sin2Pi)(Lanes);
     bool (*available)();
 };
@@ -46,9 +59,9 @@ void PrintTo(const Build& build, std::ostream* out)
 }
 
 const Build kBuilds[] = {
-    {"Default", PowDefault, Sin2PiDefault, [] { return true; }},
+    {"Default", GainDefault, GainPairsDefault, Sin2PiDefault, [] { return true; }},
 #if defined(__x86_64__)
-    {"X86_64_V3", PowV3, Sin2PiV3,
+    {"X86_64_V3", GainV3, GainPairsV3, Sin2PiV3,
      [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }},
 #endif
 };
@@ -94,41 +107,45 @@ std::vector<float> Envelopes()
     return xs;
 }
 
-TEST_P(LaneMath, PowFollowsPowfWhereTheGainDependsOnIt)
+// 1 / max(0.05, x^y) in doubles.
+double ExactGain(float x, float y)
+{
+    return 1.0 / std::max(0.05, std::pow(static_cast<double>(x), static_cast<double>(y)));
+}
+
+TEST_P(LaneMath, CompressorGainFollowsTheExactGain)
 {
     const std::vector<float> xs = Envelopes();
-    double worstRelative = 0.0, worstAbsolute = 0.0;
-    std::string worstRelativeAt, worstAbsoluteAt;
+    double worst = 0.0;
+    std::string worstAt;
     for (const float y : Exponents()) {
-        for (size_t i = 0; i < xs.size(); i += kNumLanes) {
+        for (size_t i = 0; i < xs.size(); i += 2 * kNumLanes) {
+            const size_t j = std::min(i + kNumLanes, xs.size() - kNumLanes);
             const Lanes x = {xs[i], xs[i + 1], xs[i + 2], xs[i + 3]};
-            const Lanes power = GetParam().pow(x, Splat(y));
-            for (int k = 0; k < kNumLanes; ++k) {
-                const float expected = powf(x[k], y);
-                const auto at = [&] {
+            const Lanes next = {xs[j], xs[j + 1], xs[j + 2], xs[j + 3]};
+            const Lanes one = GetParam().gain(x, Splat(y));
+            LanePairs two;
+            GetParam().gainPairs(Join(x, next), Join(Splat(y), Splat(y)), two);
+            for (int k = 0; k < 2 * kNumLanes; ++k) {
+                const float at = k < kNumLanes ? x[k] : next[k - kNumLanes];
+                const double error = std::fabs(two[k] - ExactGain(at, y)) / ExactGain(at, y);
+                if (!(error <= worst)) {
+                    worst = error;
                     char text[96];
-                    std::snprintf(text, sizeof text, "Pow(%.9g, %.9g) = %.9g, powf %.9g", x[k], y, power[k],
-                                  expected);
-                    return std::string(text);
-                };
-                ASSERT_TRUE(std::isfinite(power[k])) << at();
-                // Below the clamp at 0.05 only the side of the clamp matters.
-                const double error = std::fabs(static_cast<double>(power[k]) - expected);
-                if (expected >= 0.05f && error / expected > worstRelative) {
-                    worstRelative = error / expected;
-                    worstRelativeAt = at();
-                } else if (expected < 0.05f && error > worstAbsolute) {
-                    worstAbsolute = error;
-                    worstAbsoluteAt = at();
+                    std::snprintf(text, sizeof text, "gain(%.9g, %.9g) = %.9g, exactly %.9g", at, y, two[k],
+                                  ExactGain(at, y));
+                    worstAt = text;
+                }
+                if (k < kNumLanes) {
+                    ASSERT_EQ(one[k], two[k]) << "one sample's lanes and two samples' differ at " << at << ", " << y;
                 }
             }
         }
     }
-    EXPECT_LE(worstRelative, 2e-7) << worstRelativeAt;
-    EXPECT_LE(worstAbsolute, 1e-8) << worstAbsoluteAt;
+    EXPECT_LE(worst, 3e-7) << worstAt;
 }
 
-TEST_P(LaneMath, PowIsExactForZeroAndOne)
+TEST_P(LaneMath, CompressorGainIsExactWhereItDoesNotCompress)
 {
     constexpr float kMax = std::numeric_limits<float>::max();
     const float denormal = std::numeric_limits<float>::denorm_min() * 1000;
@@ -137,22 +154,22 @@ TEST_P(LaneMath, PowIsExactForZeroAndOne)
     } cases[] = {
         // Amount 0: no compression, whatever the envelope.
         {0.0f, 0.0f, 1.0f}, {1e-30f, 0.0f, 1.0f}, {kMax, 0.0f, 1.0f}, {denormal, 0.0f, 1.0f},
-        // A silent envelope, however small the exponent.
-        {0.0f, 0.01f, 0.0f}, {0.0f, 0.99f, 0.0f}, {0.0f, 1e-7f, 0.0f}, {denormal, 0.01f, 0.0f},
-        {1.0f, 0.37f, 1.0f}, {1.0f, 0.99f, 1.0f},
+        // A silent envelope takes the full gain, however small the exponent.
+        {0.0f, 0.01f, 20.0f}, {0.0f, 0.99f, 20.0f}, {0.0f, 1e-7f, 20.0f}, {denormal, 0.01f, 20.0f},
+        {1e-30f, 0.5f, 20.0f}, {1.0f, 0.37f, 1.0f}, {1.0f, 0.99f, 1.0f},
     };
     for (const auto& c : cases) {
         // The same case in every lane and alone among others, since lanes must not leak.
-        const Lanes together = GetParam().pow(Splat(c.x), Splat(c.y));
-        const Lanes mixed = GetParam().pow(Lanes{c.x, 2.0f, 0.0f, kMax}, Lanes{c.y, 0.5f, 0.5f, 0.99f});
+        const Lanes together = GetParam().gain(Splat(c.x), Splat(c.y));
+        const Lanes mixed = GetParam().gain(Lanes{c.x, 2.0f, 0.0f, kMax}, Lanes{c.y, 0.5f, 0.5f, 0.99f});
         for (int k = 0; k < kNumLanes; ++k) {
-            EXPECT_EQ(together[k], c.expected) << "Pow(" << c.x << ", " << c.y << ") lane " << k;
+            EXPECT_EQ(together[k], c.expected) << "gain(" << c.x << ", " << c.y << ") lane " << k;
         }
-        EXPECT_EQ(mixed[0], c.expected) << "Pow(" << c.x << ", " << c.y << ") among others";
+        EXPECT_EQ(mixed[0], c.expected) << "gain(" << c.x << ", " << c.y << ") among others";
     }
 }
 
-TEST_P(LaneMath, PowStaysFiniteAtTheEndsOfItsRange)
+TEST_P(LaneMath, CompressorGainStaysFiniteAtTheEndsOfItsRange)
 {
     const float xs[] = {0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
                         1e-30f, 1.0f, 1e4f, std::numeric_limits<float>::max()};
@@ -160,8 +177,8 @@ TEST_P(LaneMath, PowStaysFiniteAtTheEndsOfItsRange)
                         std::nextafter(1.0f, 0.0f)};
     for (const float x : xs) {
         for (const float y : ys) {
-            const float power = GetParam().pow(Splat(x), Splat(y))[0];
-            EXPECT_TRUE(std::isfinite(power) && power >= 0.0f) << "Pow(" << x << ", " << y << ") = " << power;
+            const float gain = GetParam().gain(Splat(x), Splat(y))[0];
+            EXPECT_TRUE(std::isfinite(gain) && gain >= 0.0f && gain <= 20.0f) << "gain(" << x << ", " << y << ") = " << gain;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/filter.h"
 #include "engine/lane_math.h"
 #include "engine/runtime_state.h"
+#include "tests/engine/model_power.h"
 #include "state/state.h"
 
 class VoiceModel {

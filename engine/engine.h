@@ -174,10 +174,10 @@ private:
     // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
     template <typename V>
     void NoteAndPlacement(RunSample* samples);
-    void PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
-                                           LaneMask sounding);
-    void AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding);
-    void AdvancePhase(RunSample& sample, LaneMask sounding);
+    // The run's stages; each holds its chain's state in registers for the run.
+    void PutFeedBackedInputIntoOutputAccum(float** inputs, int32_t start, int32_t count, LaneMask sounding);
+    void AddCombFilterValues(int32_t count, LaneMask sounding);
+    void AdvancePhase(int32_t count, LaneMask sounding);
     void AddOscillatorValues(int32_t count, LaneMask sounding);
     template <typename V>
     void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);

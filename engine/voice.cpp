@@ -254,19 +254,11 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     BandPassFilter.SetBands(Run, count, sounding);
 
     // The input fed back, then the comb: each a chain of its own through the voices' memories.
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        const float input[2] = {VoiceInput(inputs[0][start + k]), VoiceInput(inputs[NumInputs - 1][start + k])};
-        PutFeedBackedInputIntoOutputAccum(sample.Accumulator, input, sample.Remaining, sounding);
-    }
-    for (int32_t k = 0; k < count; ++k) {
-        AddCombFilterValue(Run[k].Accumulator, Run[k].Delay, sounding);
-    }
+    PutFeedBackedInputIntoOutputAccum(inputs, start, count, sounding);
+    AddCombFilterValues(count, sounding);
 
     // The oscillators' phase, a short chain, before their waveforms, which depend on it alone.
-    for (int32_t k = 0; k < count; ++k) {
-        AdvancePhase(Run[k], sounding);
-    }
+    AdvancePhase(count, sounding);
     AddOscillatorValues(count, sounding);
 
     // The filter and the compressor's envelope, their memories held for the whole run.
@@ -392,63 +384,84 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
     }
 }
 
-VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(Lanes* accumulator, const float* input, IntLanes remaining,
+VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32_t start, int32_t count,
                                                            LaneMask sounding)
 {
     // Addressed by the samples left in the note: each slot averages the input heard at the same
     // distance from the note's end over successive notes. Silent voices write back what they read.
     const SoundLanes& sound = Voices.Sound;
-    IntLanes slot = remaining;
+    StereoSample* const buffers[kNumLanes] = {Voices.FeedbackBuf[0], Voices.FeedbackBuf[1], Voices.FeedbackBuf[2],
+                                              Voices.FeedbackBuf[3]};
+    const LanePairs share = Repeat<LanePairs>(sound.FeedBack), rest = Repeat<LanePairs>(sound.FeedBackRest);
+    const MaskOf<LanePairs> on = RepeatMask<LanePairs>(sounding);
+    const float* left = inputs[0] + start;
+    const float* right = inputs[NumInputs - 1] + start;
+    // The slot of the samples left, which fall by one a sample in the sounding lanes.
+    IntLanes slot = Run[0].Remaining;
     if (Any(slot >= kFeedbackBufferSize)) {
         for (int s = 0; s < kNumLanes; ++s) {
             slot[s] %= kFeedbackBufferSize;
         }
     }
-    const LanePairs memory = GatherStereo(Voices.FeedbackBuf, slot);
-    LanePairs m = Repeat<LanePairs>(sound.FeedBack) * memory +
-                  Join(Splat(input[0]), Splat(input[1])) * Repeat<LanePairs>(sound.FeedBackRest);
-    UnDenormalise(m);
-    m = RepeatMask<LanePairs>(sounding) ? m : memory;
-    ScatterStereo(Voices.FeedbackBuf, slot, m);
-    const LanePairs heard = m * sound.InLevel;
-    accumulator[0] = Low(heard);
-    accumulator[1] = High(heard);
+    for (int32_t k = 0; k < count; ++k) {
+        const LanePairs memory = GatherStereo(buffers, slot);
+        const LanePairs input = Join(Splat(VoiceInput(left[k])), Splat(VoiceInput(right[k])));
+        LanePairs m = share * memory + input * rest;
+        UnDenormalise(m);
+        m = on ? m : memory;
+        ScatterStereo(buffers, slot, m);
+        const LanePairs heard = m * sound.InLevel;
+        Run[k].Accumulator[0] = Low(heard);
+        Run[k].Accumulator[1] = High(heard);
+        slot += sounding;  // a mask is -1 where set
+        slot = Select(slot < 0, SplatInt(kFeedbackBufferSize - 1), slot);
+    }
 }
 
-VOICE_STAGE void Engine::AddCombFilterValue(Lanes* accumulator, IntLanes delay, LaneMask sounding)
+VOICE_STAGE void Engine::AddCombFilterValues(int32_t count, LaneMask sounding)
 {
     const SoundLanes& sound = Voices.Sound;
-    const IntLanes slot = Voices.CombPos;
-    // >= rather than ==: the delay shrinks when the pitch rises, and the position must follow.
-    const IntLanes next = slot + 1;
-    const IntLanes wrapped = Select(next >= Min(delay, SplatInt(kCombBufferSize)), SplatInt(0), next);
-    Voices.CombPos = Select(sounding, wrapped, slot);
-    const LanePairs memory = GatherStereo(Voices.CombBuf, slot);
-    const LanePairs resonated =
-        RepeatMask<LanePairs>(sounding)
-            ? Repeat<LanePairs>(sound.Comb) * memory + Join(accumulator[0], accumulator[1]) * Repeat<LanePairs>(sound.CombRest)
-            : memory;
-    ScatterStereo(Voices.CombBuf, slot, resonated);
-    accumulator[0] = Low(resonated);
-    accumulator[1] = High(resonated);
+    StereoSample* const buffers[kNumLanes] = {Voices.CombBuf[0], Voices.CombBuf[1], Voices.CombBuf[2],
+                                              Voices.CombBuf[3]};
+    const LanePairs share = Repeat<LanePairs>(sound.Comb), rest = Repeat<LanePairs>(sound.CombRest);
+    const MaskOf<LanePairs> on = RepeatMask<LanePairs>(sounding);
+    IntLanes slot = Voices.CombPos;
+    for (int32_t k = 0; k < count; ++k) {
+        RunSample& sample = Run[k];
+        const LanePairs memory = GatherStereo(buffers, slot);
+        const LanePairs resonated = on ? share * memory + Join(sample.Accumulator[0], sample.Accumulator[1]) * rest : memory;
+        ScatterStereo(buffers, slot, resonated);
+        sample.Accumulator[0] = Low(resonated);
+        sample.Accumulator[1] = High(resonated);
+        // >= rather than ==: the delay shrinks when the pitch rises, and the position must follow.
+        const IntLanes next = slot + 1;
+        const IntLanes wrapped = Select(next >= Min(sample.Delay, SplatInt(kCombBufferSize)), SplatInt(0), next);
+        slot = Select(sounding, wrapped, slot);
+    }
+    Voices.CombPos = slot;
 }
 
-VOICE_STAGE void Engine::AdvancePhase(RunSample& sample, LaneMask sounding)
+VOICE_STAGE void Engine::AdvancePhase(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
-    Lanes phase = voices.Phase + sample.Frequency * InverseRate;
-    // Under one period a sample, as at any usual rate and pitch, one turn back is all a phase
-    // below 1 needs: taken without a branch, which would be mispredicted at every voice's period.
-    // More only where a high note meets a low rate, and then one floor: the phase stays below
-    // 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x) is exact, as repeated
-    // subtraction of 1 would be.
-    phase = Select(sounding & (phase >= 1.0f), phase - 1.0f, phase);
-    const LaneMask wrap = sounding & (phase >= 1.0f);
-    if (Any(wrap)) {
-        phase = Select(wrap, phase - ToFloat(Truncate(phase)), phase);
+    const Lanes rate = Splat(InverseRate);
+    Lanes phase = voices.Phase;
+    for (int32_t k = 0; k < count; ++k) {
+        Lanes next = phase + Run[k].Frequency * rate;
+        // Under one period a sample, as at any usual rate and pitch, one turn back is all a phase
+        // below 1 needs: taken without a branch, which would be mispredicted at every voice's
+        // period. More only where a high note meets a low rate, and then one floor: the phase stays
+        // below 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x) is exact, as
+        // repeated subtraction of 1 would be.
+        next = Select(sounding & (next >= 1.0f), next - 1.0f, next);
+        const LaneMask wrap = sounding & (next >= 1.0f);
+        if (Any(wrap)) {
+            next = Select(wrap, next - ToFloat(Truncate(next)), next);
+        }
+        phase = Select(sounding, next, phase);
+        Run[k].Phase = next;
     }
-    voices.Phase = Select(sounding, phase, voices.Phase);
-    sample.Phase = phase;
+    voices.Phase = phase;
 }
 
 VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)

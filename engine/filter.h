@@ -23,18 +23,19 @@ inline void UnDenormalise(float& x)
     }
 }
 
+// In lanes, compares on floats, which keep the chains through the filter's memories short: every
+// magnitude below the smallest normal becomes +0, which leaves each value as it is but turns -0
+// into +0.
 inline void UnDenormalise(Lanes& x)
 {
-    const IntLanes magnitude = Bits(x) & 0x7FFFFFFF;
-    const LaneMask denormal = (magnitude > 0) & (magnitude < 0x00800000);
-    x = Select(denormal, Splat(0.0f), x);
+    const Lanes magnitude = FromBits(Bits(x) & 0x7FFFFFFF);
+    x = Select(magnitude < 1.17549435e-38f, Splat(0.0f), x);
 }
 
 PAIR_INLINE void UnDenormalise(LanePairs& x)
 {
-    const IntLanePairs magnitude = reinterpret_cast<IntLanePairs>(x) & 0x7FFFFFFF;
-    const IntLanePairs denormal = (magnitude > 0) & (magnitude < 0x00800000);
-    x = denormal ? LanePairs{} : x;
+    const LanePairs magnitude = reinterpret_cast<LanePairs>(reinterpret_cast<IntLanePairs>(x) & 0x7FFFFFFF);
+    x = magnitude < 1.17549435e-38f ? LanePairs{} : x;
 }
 
 // The same lane of a one-sound call.

@@ -73,6 +73,20 @@ inline bool Any(LaneMask mask)
 #endif
 }
 
+// Lane k of the result is the sum of v[k]'s lanes, taken in lane order: ((v0 + v1) + v2) + v3.
+inline Lanes SumsInLaneOrder(const Lanes (&v)[4])
+{
+    const Lanes low01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const Lanes low23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const Lanes high01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const Lanes high23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    const Lanes lane0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    const Lanes lane1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    const Lanes lane2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    const Lanes lane3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+    return ((lane0 + lane1) + lane2) + lane3;
+}
+
 // Truncation toward zero and conversion, lane by lane.
 inline IntLanes Truncate(Lanes x)
 {

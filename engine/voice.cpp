@@ -275,18 +275,36 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
         Run[k].Compression = CompressorGain(Run[k].Envelope, sound.CompressExponent);
     }
 
-    // Level and pan, and the mix with the input.
-    for (int32_t k = 0; k < count; ++k) {
-        const RunSample& sample = Run[k];
+    // Level and pan, and the mix with the input, four samples at a time.
+    const auto parts = [&sound, sounding](const RunSample& sample, Lanes& left, Lanes& right) {
         const Lanes compression = sample.Compression;
         const Lanes leftVoice = sample.Accumulator[0] * compression;
         const Lanes rightVoice = sample.Accumulator[NumInputs - 1] * compression;
-        const Lanes leftParts = Select(sounding, leftVoice * sample.Gain * (1.0f - sample.Pan), Splat(0.0f));
-        const Lanes rightParts = Select(sounding, rightVoice * sample.Gain * sample.Pan, Splat(0.0f));
+        left = Select(sounding, leftVoice * sample.Gain * (1.0f - sample.Pan), Splat(0.0f));
+        right = Select(sounding, rightVoice * sample.Gain * sample.Pan, Splat(0.0f));
+    };
+    for (k = 0; k + 3 < count; k += 4) {
+        Lanes leftParts[4], rightParts[4];
+        for (int j = 0; j < 4; ++j) {
+            parts(Run[k + j], leftParts[j], rightParts[j]);
+        }
         // Summed in sound order, as one voice after the other.
+        const Lanes left = 0.0f + SumsInLaneOrder(leftParts);
+        const Lanes right = 0.0f + SumsInLaneOrder(rightParts);
+        // Both channels are read before either output is written, so in-place buffers work.
+        const int32_t i = start + k;
+        Lanes dry[2];
+        std::memcpy(&dry[0], &inputs[0][i], sizeof(Lanes));
+        std::memcpy(&dry[1], &inputs[NumInputs - 1][i], sizeof(Lanes));
+        const Lanes out[2] = {left * wet + dry[0] * (1.0f - dryWet), right * wet + dry[1] * (1.0f - dryWet)};
+        std::memcpy(&outputs[0][i], &out[0], sizeof(Lanes));
+        std::memcpy(&outputs[1][i], &out[1], sizeof(Lanes));
+    }
+    for (; k < count; ++k) {
+        Lanes leftParts, rightParts;
+        parts(Run[k], leftParts, rightParts);
         const float left = 0.0f + (leftParts[0] + leftParts[1] + leftParts[2] + leftParts[3]);
         const float right = 0.0f + (rightParts[0] + rightParts[1] + rightParts[2] + rightParts[3]);
-        // Both channels are read before either output is written, so in-place buffers work.
         const int32_t i = start + k;
         const float dry[2] = {inputs[0][i], inputs[NumInputs - 1][i]};
         outputs[0][i] = left * wet + dry[0] * (1.0f - dryWet);

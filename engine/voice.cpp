@@ -343,16 +343,26 @@ void Engine::RenderRun(float** inputs, float** outputs, int32_t start, int32_t c
 VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
 {
     VoiceLanes& voices = Voices;
-    // The note's position at every sample of the run: 0 at its first sample, towards 1 at its last.
+    // The note's position at every sample of the run: 0 at its first sample, towards 1 at its last;
+    // the positions two samples at a time.
     Lanes t[kMaxRun];
     IntLanes remaining = voices.Remaining;
-    const Lanes length = ToFloat(voices.NoteLength);
     for (int32_t k = 0; k < count; ++k) {
         Run[k].Remaining = remaining;
-        t[k] = 1.0f - ToFloat(remaining) / length;
         remaining += sounding;  // a mask is -1 where set
     }
     voices.Remaining = remaining;
+    const Lanes length = ToFloat(voices.NoteLength);
+    int32_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        const IntLanePairs left = __builtin_shufflevector(Run[k].Remaining, Run[k + 1].Remaining, 0, 1, 2, 3, 4, 5, 6, 7);
+        const LanePairs position = 1.0f - __builtin_convertvector(left, LanePairs) / Repeat<LanePairs>(length);
+        t[k] = Low(position);
+        t[k + 1] = High(position);
+    }
+    if (k < count) {
+        t[k] = 1.0f - ToFloat(Run[k].Remaining) / length;
+    }
 
 #pragma GCC unroll 5
     for (int e = 0; e < kNumEnvelopes; ++e) {
@@ -360,7 +370,13 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
         // The position only grows within a note: when no lane reaches its segment's end by the
         // run's last sample, the whole run lies on the segments in force.
         if (!Any(sounding & follower.CanAdvance & (t[count - 1] >= follower.End))) {
-            for (int32_t k = 0; k < count; ++k) {
+            int32_t k = 0;
+            for (; k + 1 < count; k += 2) {
+                const LanePairs value = follower.ValueAt(Join(t[k], t[k + 1]));
+                Run[k].Follower[e] = Low(value);
+                Run[k + 1].Follower[e] = High(value);
+            }
+            if (k < count) {
                 Run[k].Follower[e] = follower.ValueAt(t[k]);
             }
             continue;

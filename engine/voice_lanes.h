@@ -21,11 +21,15 @@ struct EnvelopeLanes {
 
     void LoadSegment(int s, const EnvelopeData& envelope);
 
-    // The value at note position t on the current segments.
-    Lanes ValueAt(Lanes t) const
+    // The value at note position t on the current segments, for one sample's lanes or two samples'.
+    template <typename V>
+    PAIR_INLINE V ValueAt(V t) const
     {
-        const Lanes a = Max(Splat(0.0f), Min(Splat(1.0f), (t - Start) / Width));
-        return From * (1.0f - a) + To * a;
+        const V low = V{} + 0.0f, high = V{} + 1.0f;
+        const V x = (t - Repeat<V>(Start)) / Repeat<V>(Width);
+        const V below = high < x ? high : x;
+        const V a = low > below ? low : below;
+        return Repeat<V>(From) * (1.0f - a) + Repeat<V>(To) * a;
     }
 };
 

@@ -245,31 +245,24 @@ public:
     // and the gain for an envelope follows from Gain. Returns the envelopes.
     Lanes Follow(const Lanes* accumulator, LaneMask active, int channels)
     {
-        Lanes level = channels == 1 ? accumulator[0] : (accumulator[0] + accumulator[1]) * 0.5f;
-        level = Select(level > 0.0f, level, -level);
-        // Attack when the level is above the envelope, else release.
-        const Lanes rise = Select(level > Envelope, Splat(0.01f), Splat(0.001f));
-        const Lanes e = (1.0f - rise) * Envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
+        const Lanes e = Followed(Envelope, channels == 1 ? accumulator[0] : (accumulator[0] + accumulator[1]) * 0.5f);
         Envelope = Select(active, e, Envelope);
         return e;
     }
 
-    // A run of samples, each with its Accumulator[2]: sets each sample's Envelope; the envelopes
-    // of the active lanes are stored at the run's end.
-    template <typename Sample>
-    void FollowRun(Sample* samples, int count, LaneMask active)
+    // One sample's step of the four sounds' envelopes towards a level: attack when the level is
+    // above the envelope, else release.
+    static Lanes Followed(Lanes envelope, Lanes level)
     {
-        Lanes envelope = Envelope;
-        for (int i = 0; i < count; ++i) {
-            Sample& sample = samples[i];
-            Lanes level = (sample.Accumulator[0] + sample.Accumulator[1]) * 0.5f;
-            level = Select(level > 0.0f, level, -level);
-            const Lanes rise = Select(level > envelope, Splat(0.01f), Splat(0.001f));
-            envelope = (1.0f - rise) * envelope + rise * level;
-            sample.Envelope = envelope;
-        }
-        Envelope = Select(active, envelope, Envelope);
+        level = Select(level > 0.0f, level, -level);
+        const Lanes rise = Select(level > envelope, Splat(0.01f), Splat(0.001f));
+        return (1.0f - rise) * envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
     }
+
+    // The envelopes held through a run of samples: taken at its start, kept for the active lanes
+    // at its end.
+    Lanes Envelopes() const { return Envelope; }
+    void Keep(Lanes envelopes, LaneMask active) { Envelope = Select(active, envelopes, Envelope); }
 
     // The gain for an envelope, at most 20; exponent is the sound's Compress field times 0.01.
     static Lanes Gain(Lanes envelope, Lanes exponent) { return CompressorGain(envelope, exponent); }

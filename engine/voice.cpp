@@ -261,19 +261,24 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     AdvancePhase(count, sounding);
     AddOscillatorValues(count, sounding);
 
-    // The filter and the compressor's envelope, their memories held for the whole run.
+    // The filter, its memories held for the whole run.
     BandPassFilter.ApplyRun(Run, count, sounding);
-    Compressor.FollowRun(Run, count, sounding);
 
-    // The compressor's gain on its own, two samples at a time: a long chain of steps, so that many
-    // samples are in flight.
+    // The compressor's envelope, a short chain from sample to sample, and its gain for two samples
+    // at a time, a long computation that fills the time the chain leaves.
+    const LanePairs exponent = Repeat<LanePairs>(sound.CompressExponent);
+    const auto level = [](const RunSample& sample) { return (sample.Accumulator[0] + sample.Accumulator[1]) * 0.5f; };
+    Lanes envelope = Compressor.Envelopes();
     for (k = 0; k + 1 < count; k += 2) {
-        Give(&Run[k], &RunSample::Compression,
-             CompressorGain(Take<LanePairs>(&Run[k], &RunSample::Envelope), Repeat<LanePairs>(sound.CompressExponent)));
+        const Lanes first = Compression::Followed(envelope, level(Run[k]));
+        envelope = Compression::Followed(first, level(Run[k + 1]));
+        Give(&Run[k], &RunSample::Compression, CompressorGain(Join(first, envelope), exponent));
     }
     if (k < count) {
-        Run[k].Compression = CompressorGain(Run[k].Envelope, sound.CompressExponent);
+        envelope = Compression::Followed(envelope, level(Run[k]));
+        Run[k].Compression = CompressorGain(envelope, sound.CompressExponent);
     }
+    Compressor.Keep(envelope, sounding);
 
     // Level and pan, and the mix with the input, four samples at a time.
     const auto parts = [&sound, sounding](const RunSample& sample, Lanes& left, Lanes& right) {

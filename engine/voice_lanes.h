@@ -72,8 +72,7 @@ struct RunSample {
     Lanes Gain;  // level and its envelope
     Lanes Pan;
     Lanes Accumulator[2];  // the channels, built up stage by stage
-    Lanes Envelope;  // the compressor's
-    Lanes Compression;  // and its gain
+    Lanes Compression;  // the compressor's gain
 };
 
 constexpr int kMaxRun = 32;

@@ -174,10 +174,10 @@ private:
     // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
     template <typename V>
     void NoteAndPlacement(RunSample* samples);
-    // The run's stages; each holds its chain's state in registers for the run.
+    // The run's stages; each holds its chain's state in registers for the run. The feedback stage
+    // also advances the oscillators' phase.
     void PutFeedBackedInputIntoOutputAccum(float** inputs, int32_t start, int32_t count, LaneMask sounding);
     void AddCombFilterValues(int32_t count, LaneMask sounding);
-    void AdvancePhase(int32_t count, LaneMask sounding);
     void AddOscillatorValues(int32_t count, LaneMask sounding);
     template <typename V>
     void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);

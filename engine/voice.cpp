@@ -84,6 +84,22 @@ PAIR_INLINE void ScatterStereo(StereoSample* const* buffers, IntLanes slot, Lane
     StorePair(buffers[3][slot[3]], __builtin_shufflevector(high, high, 2, 3));
 }
 
+// The oscillators' phase a sample on, where sounding. Under one period a sample, as at any usual
+// rate and pitch, one turn back is all a phase below 1 needs: taken without a branch, which would
+// be mispredicted at every voice's period. More only where a high note meets a low rate, and then
+// one floor: the phase stays below 1 + 32 kHz / 1 kHz, so truncation is the floor, and
+// x - floor(x) is exact, as repeated subtraction of 1 would be.
+VOICE_STAGE Lanes NextPhase(Lanes phase, Lanes step, LaneMask sounding)
+{
+    Lanes next = phase + step;
+    next = Select(sounding & (next >= 1.0f), next - 1.0f, next);
+    const LaneMask wrap = sounding & (next >= 1.0f);
+    if (Any(wrap)) {
+        next = Select(wrap, next - ToFloat(Truncate(next)), next);
+    }
+    return Select(sounding, next, phase);
+}
+
 // A sample that is not finite would stay in the feedback memory for ever.
 float VoiceInput(float sample)
 {
@@ -253,12 +269,11 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     }
     BandPassFilter.SetBands(Run, count, sounding);
 
-    // The input fed back, then the comb: each a chain of its own through the voices' memories.
+    // The input fed back, with the oscillators' phase, a short chain that the feedback's memory
+    // accesses leave time for; then the comb, a chain of its own through the voices' memories.
     PutFeedBackedInputIntoOutputAccum(inputs, start, count, sounding);
     AddCombFilterValues(count, sounding);
 
-    // The oscillators' phase, a short chain, before their waveforms, which depend on it alone.
-    AdvancePhase(count, sounding);
     AddOscillatorValues(count, sounding);
 
     // The filter, its memories held for the whole run.
@@ -442,6 +457,8 @@ VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32
             slot[s] %= kFeedbackBufferSize;
         }
     }
+    const Lanes rate = Splat(InverseRate);
+    Lanes phase = Voices.Phase;
     for (int32_t k = 0; k < count; ++k) {
         const LanePairs memory = GatherStereo(buffers, slot);
         const LanePairs input = Join(Splat(VoiceInput(left[k])), Splat(VoiceInput(right[k])));
@@ -454,7 +471,10 @@ VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32
         Run[k].Accumulator[1] = High(heard);
         slot += sounding;  // a mask is -1 where set
         slot = Select(slot < 0, SplatInt(kFeedbackBufferSize - 1), slot);
+        phase = NextPhase(phase, Run[k].Frequency * rate, sounding);
+        Run[k].Phase = phase;
     }
+    Voices.Phase = phase;
 }
 
 VOICE_STAGE void Engine::AddCombFilterValues(int32_t count, LaneMask sounding)
@@ -478,29 +498,6 @@ VOICE_STAGE void Engine::AddCombFilterValues(int32_t count, LaneMask sounding)
         slot = Select(sounding, wrapped, slot);
     }
     Voices.CombPos = slot;
-}
-
-VOICE_STAGE void Engine::AdvancePhase(int32_t count, LaneMask sounding)
-{
-    VoiceLanes& voices = Voices;
-    const Lanes rate = Splat(InverseRate);
-    Lanes phase = voices.Phase;
-    for (int32_t k = 0; k < count; ++k) {
-        Lanes next = phase + Run[k].Frequency * rate;
-        // Under one period a sample, as at any usual rate and pitch, one turn back is all a phase
-        // below 1 needs: taken without a branch, which would be mispredicted at every voice's
-        // period. More only where a high note meets a low rate, and then one floor: the phase stays
-        // below 1 + 32 kHz / 1 kHz, so truncation is the floor, and x - floor(x) is exact, as
-        // repeated subtraction of 1 would be.
-        next = Select(sounding & (next >= 1.0f), next - 1.0f, next);
-        const LaneMask wrap = sounding & (next >= 1.0f);
-        if (Any(wrap)) {
-            next = Select(wrap, next - ToFloat(Truncate(next)), next);
-        }
-        phase = Select(sounding, next, phase);
-        Run[k].Phase = next;
-    }
-    voices.Phase = phase;
 }
 
 VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)

@@ -173,7 +173,7 @@ private:
     void UpdateEnvelopeStates(int32_t count, LaneMask sounding);
     // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
     template <typename V>
-    void NoteAndPlacement(RunSample* samples);
+    void NoteAndPlacement(RunSample* samples, NoteFrequencies& looked);
     // The run's stages; each holds its chain's state in registers for the run. The feedback stage
     // also advances the oscillators' phase.
     void PutFeedBackedInputIntoOutputAccum(float** inputs, int32_t start, int32_t count, LaneMask sounding);

@@ -192,7 +192,7 @@ VOICE_STAGE V PeriodicOsc(const SoundLanes& sound, int oscillator, const Wavefor
 }
 
 template <typename V>
-VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples)
+VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& looked)
 {
     using IntV = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
     const SoundLanes& sound = Voices.Sound;
@@ -201,8 +201,22 @@ VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples)
                    Repeat<V>(sound.FineTune);
     const IntV whole = __builtin_convertvector(note, IntV);
     V f;
-    for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
-        f[i] = InternalState.GetFreq(whole[i]);
+    const auto lookUp = [this](IntV notes) {
+        V hz;
+        for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
+            hz[i] = InternalState.GetFreq(notes[i]);
+        }
+        return hz;
+    };
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        f = lookUp(whole);
+    } else {
+        const IntLanePairs moved = whole != looked.Notes;
+        if (Any(__builtin_shufflevector(moved, moved, 0, 1, 2, 3) | __builtin_shufflevector(moved, moved, 4, 5, 6, 7))) {
+            looked.Notes = whole;
+            looked.Hz = lookUp(whole);
+        }
+        f = looked.Hz;
     }
     const V frequency = f + (note - __builtin_convertvector(whole, V)) * f * kSemitoneStep;
     Give(samples, &RunSample::Frequency, frequency);
@@ -260,12 +274,13 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     UpdateEnvelopeStates(count, sounding);
 
     // Note, frequency, band and placement, two samples at a time, then the band's coefficients.
+    NoteFrequencies looked{IntLanePairs{}, LanePairs{} + InternalState.GetFreq(0)};
     int32_t k = 0;
     for (; k + 1 < count; k += 2) {
-        NoteAndPlacement<LanePairs>(&Run[k]);
+        NoteAndPlacement<LanePairs>(&Run[k], looked);
     }
     if (k < count) {
-        NoteAndPlacement<Lanes>(&Run[k]);
+        NoteAndPlacement<Lanes>(&Run[k], looked);
     }
     BandPassFilter.SetBands(Run, count, sounding);
 

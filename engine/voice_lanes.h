@@ -77,6 +77,13 @@ struct RunSample {
 
 constexpr int kMaxRun = 32;
 
+// The table's frequencies for the whole notes of two samples' lanes, as last looked up: the pitch
+// seldom crosses a semitone from one sample to the next, so a run seldom looks them up again.
+struct NoteFrequencies {
+    IntLanePairs Notes;
+    LanePairs Hz;
+};
+
 struct VoiceLanes {
     IntLanes Remaining;
     IntLanes NoteLength;

@@ -167,7 +167,7 @@ VOICE_STAGE Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a
     }
     if (used(OSC_TRIANGLE)) {
         const V x = 4.0f * phase;
-        waves.Triangle = x < 1.0f ? x * a : (x < 3.0f ? (2.0f - x) * a : (x - 4.0f) * a);
+        waves.Triangle = (x < 1.0f ? x : (x < 3.0f ? 2.0f - x : x - 4.0f)) * a;
     }
     return waves;
 }
@@ -463,8 +463,21 @@ VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32
                                               Voices.FeedbackBuf[3]};
     const LanePairs share = Repeat<LanePairs>(sound.FeedBack), rest = Repeat<LanePairs>(sound.FeedBackRest);
     const MaskOf<LanePairs> on = RepeatMask<LanePairs>(sounding);
-    const float* left = inputs[0] + start;
-    const float* right = inputs[NumInputs - 1] + start;
+    // The run's input, four samples at a time where it can.
+    float heard[2][kMaxRun];
+    for (int c = 0; c < 2; ++c) {
+        const float* input = inputs[c == 0 ? 0 : NumInputs - 1] + start;
+        int32_t k = 0;
+        for (; k + 3 < count; k += 4) {
+            Lanes x;
+            std::memcpy(&x, input + k, sizeof x);
+            x = Select((Bits(x) & 0x7f800000) == 0x7f800000, Splat(0.0f), x);
+            std::memcpy(&heard[c][k], &x, sizeof x);
+        }
+        for (; k < count; ++k) {
+            heard[c][k] = VoiceInput(input[k]);
+        }
+    }
     // The slot of the samples left, which fall by one a sample in the sounding lanes.
     IntLanes slot = Run[0].Remaining;
     if (Any(slot >= kFeedbackBufferSize)) {
@@ -476,14 +489,14 @@ VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32
     Lanes phase = Voices.Phase;
     for (int32_t k = 0; k < count; ++k) {
         const LanePairs memory = GatherStereo(buffers, slot);
-        const LanePairs input = Join(Splat(VoiceInput(left[k])), Splat(VoiceInput(right[k])));
+        const LanePairs input = Join(Splat(heard[0][k]), Splat(heard[1][k]));
         LanePairs m = share * memory + input * rest;
         UnDenormalise(m);
         m = on ? m : memory;
         ScatterStereo(buffers, slot, m);
-        const LanePairs heard = m * sound.InLevel;
-        Run[k].Accumulator[0] = Low(heard);
-        Run[k].Accumulator[1] = High(heard);
+        const LanePairs scaled = m * sound.InLevel;
+        Run[k].Accumulator[0] = Low(scaled);
+        Run[k].Accumulator[1] = High(scaled);
         slot += sounding;  // a mask is -1 where set
         slot = Select(slot < 0, SplatInt(kFeedbackBufferSize - 1), slot);
         phase = NextPhase(phase, Run[k].Frequency * rate, sounding);

@@ -1,5 +1,6 @@
 #include "host/audio_file_writer.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -129,6 +130,9 @@ void AudioFileWriter::WriteOut()
             interleaved[2 * i + 1] = writing[1][i];
         }
         const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
+        // The disk starts taking what is written now, beside the render, so that the flush
+        // before the rename waits only for the last part.
+        sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
         lock.lock();
         if (!written && failure.empty()) {
             failure = "cannot write " + path + ": " + sf_strerror(file);

@@ -166,19 +166,18 @@ int Render(int argc, char** argv)
         return Fail(kExitPluginUnloadable, error);
     }
     const std::string resources = ResourceFolderBeside(options.pluginPath);
-    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(resources);
     if (options.info || options.listPresets) {
         if (options.info) {
             PrintPluginInfo(*plugin, std::cout);
             std::cout << "factory patterns:\n";
         }
-        PrintFactoryPatterns(patterns, resources, std::cout);
+        PrintFactoryPatterns(ListFactoryPatterns(resources), resources, std::cout);
         return kExitOk;
     }
 
     // Everything that can be missing is read before the plug-in hears of it.
     StartState start;
-    if (!ReadStartState(options, patterns, *plugin, start, error)) {
+    if (!ReadStartState(options, resources, *plugin, start, error)) {
         return Fail(kExitInputUnreadable, error);
     }
     std::vector<TimedMidiMessage> midi;

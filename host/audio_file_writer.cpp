@@ -1,9 +1,11 @@
 #include "host/audio_file_writer.h"
 
 #include <fcntl.h>
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <filesystem>
 
@@ -73,7 +75,7 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
         filling[c].resize(kBufferFrames);
         writing[c].resize(kBufferFrames);
     }
-    interleaved.resize(2 * kBufferFrames);
+    interleaved.resize(2 * kChunkFrames);
     buffered = 0;
     pending = 0;
     stopping = false;
@@ -82,12 +84,29 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     return true;
 }
 
+void AudioFileWriter::Place(int frames, float*& left, float*& right)
+{
+    assert(frames >= 0 && static_cast<size_t>(frames) <= kBufferFrames);
+    if (kBufferFrames - buffered < static_cast<size_t>(frames)) {
+        std::string failed;  // kept, and reported by the next Write that flushes
+        Flush(failed);
+    }
+    left = filling[0].data() + buffered;
+    right = filling[1].data() + buffered;
+}
+
 bool AudioFileWriter::Write(const float* left, const float* right, int frames, std::string& error)
 {
     for (int done = 0; done < frames;) {
         const auto count = std::min(kBufferFrames - buffered, static_cast<size_t>(frames - done));
-        std::copy_n(left + done, count, filling[0].data() + buffered);
-        std::copy_n(right + done, count, filling[1].data() + buffered);
+        // Frames rendered where Place put them are in place already.
+        for (int c = 0; c < 2; ++c) {
+            const float* from = (c == 0 ? left : right) + done;
+            float* to = filling[c].data() + buffered;
+            if (from != to) {
+                std::copy_n(from, count, to);
+            }
+        }
         buffered += count;
         done += static_cast<int>(count);
         if (buffered == kBufferFrames && !Flush(error)) {
@@ -103,6 +122,7 @@ bool AudioFileWriter::Flush(std::string& error)
     changed.wait(lock, [this] { return pending == 0; });
     if (!failure.empty()) {
         error = failure;
+        buffered = 0;
         return false;
     }
     if (buffered > 0) {
@@ -110,6 +130,7 @@ bool AudioFileWriter::Flush(std::string& error)
         filling[1].swap(writing[1]);
         pending = buffered;
         buffered = 0;
+        lock.unlock();
         changed.notify_all();
     }
     return true;
@@ -123,13 +144,18 @@ void AudioFileWriter::WriteOut()
         if (pending == 0) {
             return;
         }
-        const auto frames = static_cast<sf_count_t>(pending);
+        const size_t frames = pending;
         lock.unlock();
-        for (size_t i = 0; i < static_cast<size_t>(frames); ++i) {
-            interleaved[2 * i] = writing[0][i];
-            interleaved[2 * i + 1] = writing[1][i];
+        bool written = true;
+        for (size_t start = 0; start < frames && written; start += kChunkFrames) {
+            const size_t count = std::min(kChunkFrames, frames - start);
+            for (size_t i = 0; i < count; ++i) {
+                interleaved[2 * i] = writing[0][start + i];
+                interleaved[2 * i + 1] = writing[1][start + i];
+            }
+            const auto wanted = static_cast<sf_count_t>(count);
+            written = sf_writef_float(file, interleaved.data(), wanted) == wanted;
         }
-        const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
         // The disk starts taking what is written now, beside the render, so that the flush
         // before the rename waits only for the last part.
         sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -20,6 +20,11 @@ public:
 
     // WAV, FLAC or AIFF by extension; false with error set when the file cannot be created.
     bool Open(const std::string& path, double sampleRate, SampleDepth depth, std::string& error);
+    // Frames gathered before a write: the largest block, 256 KiB a channel.
+    static constexpr size_t kBufferFrames = 65536;
+    // Room for the next frames frames (at most kBufferFrames) of each channel, where the caller
+    // may render them before handing them to Write, which then copies nothing.
+    void Place(int frames, float*& left, float*& right);
     // Gathers the frames into large writes, not one per block, which a thread of the writer's own
     // does while the next frames are rendered. False with error set once a write has failed.
     bool Write(const float* left, const float* right, int frames, std::string& error);
@@ -32,7 +37,8 @@ public:
     static const char* DepthName(SampleDepth depth);
 
 private:
-    // Hands the gathered frames to the thread, once it has written the ones before.
+    // Hands the gathered frames to the thread, once it has written the ones before; after a
+    // failed write they are dropped.
     bool Flush(std::string& error);
     void WriteOut();
     void StopThread();
@@ -40,8 +46,8 @@ private:
     AtomicFile output;
     SNDFILE* file = nullptr;
     std::string path;
-    static constexpr size_t kBufferFrames = 65536;  // half a megabyte of stereo floats
-    // Gathered by Write a channel each, so that a block is two copies; the thread interleaves.
+    static constexpr size_t kChunkFrames = 4096;  // interleaved and written at a time
+    // Gathered a channel each, where the blocks are rendered or copied; the thread interleaves.
     std::vector<float> filling[2];
     size_t buffered = 0;  // frames in filling
     std::thread thread;
@@ -49,7 +55,7 @@ private:
     std::condition_variable changed;
     std::vector<float> writing[2];   // being written by the thread
     size_t pending = 0;              // frames in writing not yet written
-    std::vector<float> interleaved;  // the thread's own
+    std::vector<float> interleaved;  // the thread's own, a chunk long
     bool stopping = false;
     std::string failure;  // the first write that failed
 };

@@ -238,7 +238,7 @@ int Render(int argc, char** argv)
             [&](const float* left, const float* right, int frames) {
                 return !interrupted && output.Add(left, right, frames, error);
             },
-            progress);
+            progress, [&](int frames, float*& left, float*& right) { output.Place(frames, left, right); });
         plugin->Suspend();
     }
     if (interrupted) {

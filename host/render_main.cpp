@@ -281,6 +281,8 @@ int Render(int argc, char** argv)
     if (!options.quiet) {
         PrintSummary(options, output, pattern, host);
     }
+    // Closing the effect is a call into the plug-in like any other, counted in its time.
+    plugin->Close();
     if (options.timing) {
         const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("timing: %.6f s inside the plug-in, %.6f s since the program started\n", plugin->SecondsInside(),

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 
@@ -116,10 +117,14 @@ bool AudioFileWriter::Write(const float* left, const float* right, int frames, s
     return true;
 }
 
-bool AudioFileWriter::Flush(std::string& error)
+bool AudioFileWriter::Flush(std::string& error, bool wake)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return pending == 0; });
+    if (pending > 0) {
+        // The thread has not come for the last part yet: no use waiting for its next look.
+        work.notify_one();
+        written.wait(lock, [this] { return pending == 0; });
+    }
     if (!failure.empty()) {
         error = failure;
         buffered = 0;
@@ -131,7 +136,9 @@ bool AudioFileWriter::Flush(std::string& error)
         pending = buffered;
         buffered = 0;
         lock.unlock();
-        changed.notify_all();
+        if (wake) {
+            work.notify_one();
+        }
     }
     return true;
 }
@@ -140,31 +147,36 @@ void AudioFileWriter::WriteOut()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        changed.wait(lock, [this] { return pending > 0 || stopping; });
+        // The thread looks for work every millisecond rather than being woken for each part:
+        // waking a sleeping thread costs the rendering thread a system call and an interrupt to
+        // another processor each time, some 20 microseconds on a virtual machine.
+        while (pending == 0 && !stopping) {
+            work.wait_for(lock, std::chrono::milliseconds(1));
+        }
         if (pending == 0) {
             return;
         }
         const size_t frames = pending;
         lock.unlock();
-        bool written = true;
-        for (size_t start = 0; start < frames && written; start += kChunkFrames) {
+        bool complete = true;
+        for (size_t start = 0; start < frames && complete; start += kChunkFrames) {
             const size_t count = std::min(kChunkFrames, frames - start);
             for (size_t i = 0; i < count; ++i) {
                 interleaved[2 * i] = writing[0][start + i];
                 interleaved[2 * i + 1] = writing[1][start + i];
             }
             const auto wanted = static_cast<sf_count_t>(count);
-            written = sf_writef_float(file, interleaved.data(), wanted) == wanted;
+            complete = sf_writef_float(file, interleaved.data(), wanted) == wanted;
         }
         // The disk starts taking what is written now, beside the render, so that the flush
         // before the rename waits only for the last part.
         sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
         lock.lock();
-        if (!written && failure.empty()) {
+        if (!complete && failure.empty()) {
             failure = "cannot write " + path + ": " + sf_strerror(file);
         }
         pending = 0;
-        changed.notify_all();
+        written.notify_one();
     }
 }
 
@@ -175,16 +187,16 @@ void AudioFileWriter::StopThread()
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return pending == 0; });
+        written.wait(lock, [this] { return pending == 0; });
         stopping = true;
     }
-    changed.notify_all();
+    work.notify_one();
     thread.join();
 }
 
 bool AudioFileWriter::Close(std::string& error)
 {
-    bool written = Flush(error);
+    bool written = Flush(error, true);
     StopThread();
     if (written && !failure.empty()) {
         error = failure;

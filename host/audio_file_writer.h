@@ -37,9 +37,9 @@ public:
     static const char* DepthName(SampleDepth depth);
 
 private:
-    // Hands the gathered frames to the thread, once it has written the ones before; after a
-    // failed write they are dropped.
-    bool Flush(std::string& error);
+    // Hands the gathered frames to the thread, once it has written the ones before, waking it
+    // when asked to; after a failed write they are dropped.
+    bool Flush(std::string& error, bool wake = false);
     void WriteOut();
     void StopThread();
 
@@ -52,7 +52,8 @@ private:
     size_t buffered = 0;  // frames in filling
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable work;     // the thread waits for a part to write
+    std::condition_variable written;  // a part was written
     std::vector<float> writing[2];   // being written by the thread
     size_t pending = 0;              // frames in writing not yet written
     std::vector<float> interleaved;  // the thread's own, a chunk long

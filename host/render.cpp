@@ -101,9 +101,10 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
         if (VstEvents* events = blockEvents.Collect(messages, nextMessage, done, frames)) {
             plugin.ProcessEvents(events);
         }
-        // The heard channels go straight where the sink gathers them, which saves a copy a block.
+        // The heard channels go straight where the sink gathers them, which saves a copy a block;
+        // a plug-in without outputs is heard as the silence of the render's own buffers.
         float* heard[2] = {outputs[0].data(), outputs[1].data()};
-        if (place) {
+        if (place && effect->numOutputs > 0) {
             place(frames, heard[0], heard[1]);
         }
         outputPointers[0] = heard[0];

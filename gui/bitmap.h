@@ -23,7 +23,10 @@ struct CResourceDescription {
 
 class CBitmap : public CBaseObject {
 public:
-    // An unreadable or missing file gives an empty bitmap (width and height 0) that draws nothing.
+    // Reads only the file's size now; the pixels are decoded when first drawn, so that an editor
+    // whose window never opens holds none. A missing file or one that is no PNG gives an empty
+    // bitmap (width and height 0) that draws nothing; so does one whose pixels fail to decode,
+    // from then on.
     explicit CBitmap(const CResourceDescription& resource);
     // A blank bitmap of the given size, for drawing into.
     CBitmap(CCoord width, CCoord height);
@@ -33,15 +36,23 @@ public:
 
     CCoord getWidth() const;
     CCoord getHeight() const;
-    bool isLoaded() const { return surface != nullptr; }
+    bool isLoaded() const { return width > 0 && height > 0; }
+    // True once the pixels are in memory.
+    bool isDecoded() const { return surface != nullptr; }
     int32_t getResourceId() const { return resourceId; }
 
     // Draws the part of the bitmap at offset into rect, clipped to rect.
     void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(), float alpha = 1.f);
 
-    cairo_surface_t* getSurface() const { return surface; }
+    // The pixels, decoded now if they were not yet; null for an empty bitmap.
+    cairo_surface_t* getSurface();
 
 private:
+    void ReadSize();
+
+    std::string path;  // the file still to decode; empty once decoded or for a blank bitmap
     cairo_surface_t* surface = nullptr;
     int32_t resourceId = -1;
+    int width = 0;
+    int height = 0;
 };

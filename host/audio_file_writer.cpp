@@ -1,8 +1,12 @@
 #include "host/audio_file_writer.h"
 
+#include <fcntl.h>
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cassert>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 
@@ -72,7 +76,7 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
         filling[c].resize(kBufferFrames);
         writing[c].resize(kBufferFrames);
     }
-    interleaved.resize(2 * kBufferFrames);
+    interleaved.resize(2 * kChunkFrames);
     buffered = 0;
     pending = 0;
     stopping = false;
@@ -81,12 +85,29 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     return true;
 }
 
+void AudioFileWriter::Place(int frames, float*& left, float*& right)
+{
+    assert(frames >= 0 && static_cast<size_t>(frames) <= kBufferFrames);
+    if (kBufferFrames - buffered < static_cast<size_t>(frames)) {
+        std::string failed;  // kept, and reported by the next Write that flushes
+        Flush(failed);
+    }
+    left = filling[0].data() + buffered;
+    right = filling[1].data() + buffered;
+}
+
 bool AudioFileWriter::Write(const float* left, const float* right, int frames, std::string& error)
 {
     for (int done = 0; done < frames;) {
         const auto count = std::min(kBufferFrames - buffered, static_cast<size_t>(frames - done));
-        std::copy_n(left + done, count, filling[0].data() + buffered);
-        std::copy_n(right + done, count, filling[1].data() + buffered);
+        // Frames rendered where Place put them are in place already.
+        for (int c = 0; c < 2; ++c) {
+            const float* from = (c == 0 ? left : right) + done;
+            float* to = filling[c].data() + buffered;
+            if (from != to) {
+                std::copy_n(from, count, to);
+            }
+        }
         buffered += count;
         done += static_cast<int>(count);
         if (buffered == kBufferFrames && !Flush(error)) {
@@ -96,12 +117,17 @@ bool AudioFileWriter::Write(const float* left, const float* right, int frames, s
     return true;
 }
 
-bool AudioFileWriter::Flush(std::string& error)
+bool AudioFileWriter::Flush(std::string& error, bool wake)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return pending == 0; });
+    if (pending > 0) {
+        // The thread has not come for the last part yet: no use waiting for its next look.
+        work.notify_one();
+        written.wait(lock, [this] { return pending == 0; });
+    }
     if (!failure.empty()) {
         error = failure;
+        buffered = 0;
         return false;
     }
     if (buffered > 0) {
@@ -109,7 +135,10 @@ bool AudioFileWriter::Flush(std::string& error)
         filling[1].swap(writing[1]);
         pending = buffered;
         buffered = 0;
-        changed.notify_all();
+        lock.unlock();
+        if (wake) {
+            work.notify_one();
+        }
     }
     return true;
 }
@@ -118,23 +147,36 @@ void AudioFileWriter::WriteOut()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        changed.wait(lock, [this] { return pending > 0 || stopping; });
+        // The thread looks for work every millisecond rather than being woken for each part:
+        // waking a sleeping thread costs the rendering thread a system call and an interrupt to
+        // another processor each time, some 20 microseconds on a virtual machine.
+        while (pending == 0 && !stopping) {
+            work.wait_for(lock, std::chrono::milliseconds(1));
+        }
         if (pending == 0) {
             return;
         }
-        const auto frames = static_cast<sf_count_t>(pending);
+        const size_t frames = pending;
         lock.unlock();
-        for (size_t i = 0; i < static_cast<size_t>(frames); ++i) {
-            interleaved[2 * i] = writing[0][i];
-            interleaved[2 * i + 1] = writing[1][i];
+        bool complete = true;
+        for (size_t start = 0; start < frames && complete; start += kChunkFrames) {
+            const size_t count = std::min(kChunkFrames, frames - start);
+            for (size_t i = 0; i < count; ++i) {
+                interleaved[2 * i] = writing[0][start + i];
+                interleaved[2 * i + 1] = writing[1][start + i];
+            }
+            const auto wanted = static_cast<sf_count_t>(count);
+            complete = sf_writef_float(file, interleaved.data(), wanted) == wanted;
         }
-        const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
+        // The disk starts taking what is written now, beside the render, so that the flush
+        // before the rename waits only for the last part.
+        sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
         lock.lock();
-        if (!written && failure.empty()) {
+        if (!complete && failure.empty()) {
             failure = "cannot write " + path + ": " + sf_strerror(file);
         }
         pending = 0;
-        changed.notify_all();
+        written.notify_one();
     }
 }
 
@@ -145,16 +187,16 @@ void AudioFileWriter::StopThread()
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return pending == 0; });
+        written.wait(lock, [this] { return pending == 0; });
         stopping = true;
     }
-    changed.notify_all();
+    work.notify_one();
     thread.join();
 }
 
 bool AudioFileWriter::Close(std::string& error)
 {
-    bool written = Flush(error);
+    bool written = Flush(error, true);
     StopThread();
     if (written && !failure.empty()) {
         error = failure;

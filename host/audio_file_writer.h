@@ -20,6 +20,11 @@ public:
 
     // WAV, FLAC or AIFF by extension; false with error set when the file cannot be created.
     bool Open(const std::string& path, double sampleRate, SampleDepth depth, std::string& error);
+    // Frames gathered before a write: the largest block, 256 KiB a channel.
+    static constexpr size_t kBufferFrames = 65536;
+    // Room for the next frames frames (at most kBufferFrames) of each channel, where the caller
+    // may render them before handing them to Write, which then copies nothing.
+    void Place(int frames, float*& left, float*& right);
     // Gathers the frames into large writes, not one per block, which a thread of the writer's own
     // does while the next frames are rendered. False with error set once a write has failed.
     bool Write(const float* left, const float* right, int frames, std::string& error);
@@ -32,24 +37,26 @@ public:
     static const char* DepthName(SampleDepth depth);
 
 private:
-    // Hands the gathered frames to the thread, once it has written the ones before.
-    bool Flush(std::string& error);
+    // Hands the gathered frames to the thread, once it has written the ones before, waking it
+    // when asked to; after a failed write they are dropped.
+    bool Flush(std::string& error, bool wake = false);
     void WriteOut();
     void StopThread();
 
     AtomicFile output;
     SNDFILE* file = nullptr;
     std::string path;
-    static constexpr size_t kBufferFrames = 65536;  // half a megabyte of stereo floats
-    // Gathered by Write a channel each, so that a block is two copies; the thread interleaves.
+    static constexpr size_t kChunkFrames = 4096;  // interleaved and written at a time
+    // Gathered a channel each, where the blocks are rendered or copied; the thread interleaves.
     std::vector<float> filling[2];
     size_t buffered = 0;  // frames in filling
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable work;     // the thread waits for a part to write
+    std::condition_variable written;  // a part was written
     std::vector<float> writing[2];   // being written by the thread
     size_t pending = 0;              // frames in writing not yet written
-    std::vector<float> interleaved;  // the thread's own
+    std::vector<float> interleaved;  // the thread's own, a chunk long
     bool stopping = false;
     std::string failure;  // the first write that failed
 };

@@ -24,21 +24,27 @@ std::string ResourceFolderBeside(const std::string& pluginPath)
     return (std::filesystem::path(pluginPath).parent_path() / "resources").string();
 }
 
-std::vector<FactoryPattern> ReadFactoryPatterns(const std::string& resourceFolder)
+FactoryPattern ReadFactoryPattern(const std::string& resourceFolder, int index)
 {
-    const PresetsImplLinux files(resourceFolder);
+    FactoryPattern pattern;
+    pattern.index = index;
+    pattern.fileName = presets[index];
+    const PresetFile file = ReadPresetFile(resourceFolder, index);
+    pattern.present = file.image != nullptr;
+    if (pattern.present) {
+        pattern.name = reinterpret_cast<const char*>(file.image.get() + fxp::kProgramNameOffset);
+        const unsigned char* state = file.image.get() + fxp::kHeaderSize;
+        pattern.chunk.assign(state, state + kStateSize);
+    }
+    return pattern;
+}
+
+std::vector<FactoryPattern> ListFactoryPatterns(const std::string& resourceFolder)
+{
     std::vector<FactoryPattern> patterns;
-    for (int i = 0; i < files.getNumPresets(); ++i) {
-        FactoryPattern pattern;
-        pattern.index = i;
-        pattern.fileName = presets[i];
-        pattern.present = files.HasPreset(i);
-        if (pattern.present) {
-            pattern.name = files.getPresetName(i);
-            const auto* state = static_cast<const unsigned char*>(files.getPresetData(i));
-            pattern.chunk.assign(state, state + kStateSize);
-        }
-        patterns.push_back(std::move(pattern));
+    for (int i = 0; i < kNumFactoryPatterns; ++i) {
+        patterns.push_back(ReadFactoryPattern(resourceFolder, i));
+        patterns.back().chunk = {};
     }
     return patterns;
 }
@@ -56,20 +62,23 @@ std::string WhyFactoryPatternIsMissing(const FactoryPattern& pattern, const std:
            std::to_string(fxp::kHeaderSize + kStateSize) + " bytes)";
 }
 
-const FactoryPattern* FindFactoryPattern(const std::vector<FactoryPattern>& patterns, const std::string& key)
+std::optional<FactoryPattern> FindFactoryPattern(const std::string& resourceFolder, const std::string& key)
 {
     int index = -1;
     const auto [end, failure] = std::from_chars(key.data(), key.data() + key.size(), index);
     if (failure == std::errc() && end == key.data() + key.size()) {
-        return index >= 0 && index < static_cast<int>(patterns.size()) ? &patterns[static_cast<size_t>(index)]
-                                                                       : nullptr;
+        if (index < 0 || index >= kNumFactoryPatterns) {
+            return std::nullopt;
+        }
+        return ReadFactoryPattern(resourceFolder, index);
     }
-    for (const FactoryPattern& pattern : patterns) {
-        const std::string stem = std::filesystem::path(pattern.fileName).stem().string();
-        if (SameText(key, pattern.fileName) || SameText(key, stem) ||
-            (pattern.present && SameText(key, pattern.name))) {
-            return &pattern;
+    for (int i = 0; i < kNumFactoryPatterns; ++i) {
+        const std::string fileName = presets[i];
+        const std::string stem = std::filesystem::path(fileName).stem().string();
+        FactoryPattern pattern = ReadFactoryPattern(resourceFolder, i);
+        if (SameText(key, fileName) || SameText(key, stem) || (pattern.present && SameText(key, pattern.name))) {
+            return pattern;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }

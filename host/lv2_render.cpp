@@ -41,18 +41,21 @@ struct Lv2StartState {
     std::string source;
 };
 
-bool ReadRecord(const RenderOptions& options, Lv2Plugin& plugin, const std::vector<FactoryPattern>& patterns,
-                Lv2StartState& start, std::string& error)
+bool ReadRecord(const RenderOptions& options, Lv2Plugin& plugin, const std::string& resources, Lv2StartState& start,
+                std::string& error)
 {
     const bool tolvane = plugin.Uri() == TOLVANE_LV2_URI;
     // An LV2 preset's URI is loaded as a host loads the preset, through lilv.
-    const FactoryPattern* pattern = tolvane ? FindFactoryPattern(patterns, options.preset) : nullptr;
+    std::optional<FactoryPattern> pattern;
+    if (tolvane && !options.preset.empty()) {
+        pattern = FindFactoryPattern(resources, options.preset);
+    }
     if (!options.preset.empty() && tolvane && (pattern || options.preset.find(':') == std::string::npos)) {
         if (!pattern || !pattern->present) {
             error = "no factory pattern \"" + options.preset + "\" in " + plugin.BundleFolder() + "resources";
             return false;
         }
-        start.record = pattern->chunk;
+        start.record = std::move(pattern->chunk);
         start.source = pattern->fileName;
     } else if (!options.statePath.empty() && IsProgramFile(options.statePath)) {
         std::vector<unsigned char> bytes;
@@ -168,15 +171,13 @@ int RenderLv2(const RenderOptions& options)
     }
     const bool tolvane = plugin->Uri() == TOLVANE_LV2_URI;
     const std::string resources = plugin->BundleFolder() + "resources";
-    const std::vector<FactoryPattern> patterns =
-        tolvane ? ReadFactoryPatterns(resources) : std::vector<FactoryPattern>{};
     if (options.info || options.listPresets) {
         if (options.info) {
             PrintInfo(*plugin, std::cout);
         }
         if (tolvane) {
             std::cout << "factory patterns:\n";
-            PrintFactoryPatterns(patterns, resources, std::cout);
+            PrintFactoryPatterns(ListFactoryPatterns(resources), resources, std::cout);
         }
         PrintPresets(*plugin, std::cout);
         return kExitOk;
@@ -184,7 +185,7 @@ int RenderLv2(const RenderOptions& options)
 
     // Everything that can be missing is read before the plug-in hears of it.
     Lv2StartState start;
-    if (!ReadRecord(options, *plugin, patterns, start, error)) {
+    if (!ReadRecord(options, *plugin, resources, start, error)) {
         return Fail(kExitInputUnreadable, error);
     }
     std::vector<TimedMidiMessage> midi;

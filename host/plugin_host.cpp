@@ -181,9 +181,18 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Open(const std::string& path, Plugin
 
 LoadedPlugin::~LoadedPlugin()
 {
+    Close();
+    dlclose(module);
+}
+
+void LoadedPlugin::Close()
+{
+    if (closed) {
+        return;
+    }
     Suspend();
     Dispatch(effClose);
-    dlclose(module);
+    closed = true;
 }
 
 intptr_t LoadedPlugin::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

@@ -52,7 +52,7 @@ public:
     // Opens path, finds VSTPluginMain (else main) and creates the effect; null with error set when
     // the module cannot be opened, has no entry point, or its entry point gives no valid effect.
     static std::unique_ptr<LoadedPlugin> Load(const std::string& path, PluginHost& host, std::string& error);
-    ~LoadedPlugin();  // suspends if resumed, closes the effect and unloads the module
+    ~LoadedPlugin();  // closes the effect unless Close did, and unloads the module
 
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
@@ -66,6 +66,8 @@ public:
     void Prepare(double sampleRate, int32_t maxBlockSize);
     void Resume();   // mainsChanged(1), then startProcess
     void Suspend();  // stopProcess, then mainsChanged(0); nothing when not resumed
+    // Suspends if resumed and closes the effect (effClose), which is then not called again.
+    void Close();
 
     float GetParameter(int32_t index);
     void SetParameter(int32_t index, float value);
@@ -90,6 +92,7 @@ private:
     void* module;
     AEffect* effect;
     bool resumed = false;
+    bool closed = false;
     std::chrono::steady_clock::duration inside{};
 };
 

@@ -58,7 +58,7 @@ private:
 }  // namespace
 
 bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, const RenderJob& job,
-                  const BlockSink& sink, ProgressBar& progress)
+                  const BlockSink& sink, ProgressBar& progress, const BlockPlace& place)
 {
     const AEffect* effect = plugin.Effect();
     const auto block = static_cast<size_t>(job.blockSize);
@@ -101,10 +101,19 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
         if (VstEvents* events = blockEvents.Collect(messages, nextMessage, done, frames)) {
             plugin.ProcessEvents(events);
         }
+        // The heard channels go straight where the sink gathers them, which saves a copy a block;
+        // a plug-in without outputs is heard as the silence of the render's own buffers.
+        float* heard[2] = {outputs[0].data(), outputs[1].data()};
+        if (place && effect->numOutputs > 0) {
+            place(frames, heard[0], heard[1]);
+        }
+        outputPointers[0] = heard[0];
+        outputPointers[1] = heard[1];
         plugin.ProcessReplacing(inputPointers.data(), outputPointers.data(), frames);
+        outputPointers[0] = outputs[0].data();
+        outputPointers[1] = outputs[1].data();
         transport.End();
-        const float* right = effect->numOutputs > 1 ? outputs[1].data() : outputs[0].data();
-        if (!sink(outputs[0].data(), right, frames)) {
+        if (!sink(heard[0], effect->numOutputs > 1 ? heard[1] : heard[0], frames)) {
             return false;
         }
         done += frames;

@@ -32,10 +32,13 @@ struct RenderJob {
 
 // Receives each rendered block; false stops the render.
 using BlockSink = std::function<bool(const float* left, const float* right, int frames)>;
+// Where the next block of at most frames frames is rendered: the two channels that are heard.
+using BlockPlace = std::function<void(int frames, float*& left, float*& right)>;
 
-// The plug-in must be prepared and resumed. False when the sink stopped the render.
+// The plug-in must be prepared and resumed. Blocks are rendered where place puts them, or into
+// buffers of the render's own without one. False when the sink stopped the render.
 bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, const RenderJob& job,
-                  const BlockSink& sink, ProgressBar& progress);
+                  const BlockSink& sink, ProgressBar& progress, const BlockPlace& place = {});
 
 // A level as text in dBFS, "-inf dBFS" for silence.
 std::string DecibelText(double level);

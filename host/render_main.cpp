@@ -1,5 +1,6 @@
 // tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
 // state, plays an input through it with a running transport and MIDI, and writes the result.
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,8 +15,8 @@
 
 #include "host/audio_file_writer.h"
 #include "host/input_file.h"
-#include "host/lv2_render.h"
 #include "host/plugin_info.h"
+#include "host/program_module.h"
 #include "host/render.h"
 #include "host/render_output.h"
 #include "host/start_state.h"
@@ -117,6 +118,19 @@ void PrintSummary(const RenderOptions& options, const RenderOutput& output, cons
     }
 }
 
+// An LV2 render runs in the module beside the program, which brings lilv with it.
+int RenderThroughLv2Module(const RenderOptions& options)
+{
+    std::string why;
+    void* module = LoadModuleBesideProgram("tolvane-render-lv2.so", "LV2", why);
+    using RenderFunction = int(const RenderOptions&);
+    auto* render = module ? reinterpret_cast<RenderFunction*>(dlsym(module, "TolvaneRenderLv2")) : nullptr;
+    if (!render) {
+        return Fail(kExitPluginUnloadable, module ? "the LV2 module holds no render" : why);
+    }
+    return render(options);
+}
+
 TransportPlan PlanTransport(const RenderOptions& options)
 {
     TransportPlan plan;
@@ -151,7 +165,7 @@ int Render(int argc, char** argv)
         }
     }
     if (!options.lv2.empty()) {
-        return RenderLv2(options);
+        return RenderThroughLv2Module(options);
     }
     if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
         return Fail(kExitPluginUnloadable, error);
@@ -166,19 +180,18 @@ int Render(int argc, char** argv)
         return Fail(kExitPluginUnloadable, error);
     }
     const std::string resources = ResourceFolderBeside(options.pluginPath);
-    const std::vector<FactoryPattern> patterns = ReadFactoryPatterns(resources);
     if (options.info || options.listPresets) {
         if (options.info) {
             PrintPluginInfo(*plugin, std::cout);
             std::cout << "factory patterns:\n";
         }
-        PrintFactoryPatterns(patterns, resources, std::cout);
+        PrintFactoryPatterns(ListFactoryPatterns(resources), resources, std::cout);
         return kExitOk;
     }
 
     // Everything that can be missing is read before the plug-in hears of it.
     StartState start;
-    if (!ReadStartState(options, patterns, *plugin, start, error)) {
+    if (!ReadStartState(options, resources, *plugin, start, error)) {
         return Fail(kExitInputUnreadable, error);
     }
     std::vector<TimedMidiMessage> midi;
@@ -239,7 +252,7 @@ int Render(int argc, char** argv)
             [&](const float* left, const float* right, int frames) {
                 return !interrupted && output.Add(left, right, frames, error);
             },
-            progress);
+            progress, [&](int frames, float*& left, float*& right) { output.Place(frames, left, right); });
         plugin->Suspend();
     }
     if (interrupted) {
@@ -268,6 +281,8 @@ int Render(int argc, char** argv)
     if (!options.quiet) {
         PrintSummary(options, output, pattern, host);
     }
+    // Closing the effect is a call into the plug-in like any other, counted in its time.
+    plugin->Close();
     if (options.timing) {
         const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("timing: %.6f s inside the plug-in, %.6f s since the program started\n", plugin->SecondsInside(),

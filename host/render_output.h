@@ -19,6 +19,8 @@ public:
 
     // Creates the audio file's new file; false with error set.
     bool Open(std::string& error);
+    // Where the next block of at most frames frames may be rendered, so that Add copies nothing.
+    void Place(int frames, float*& left, float*& right) { writer.Place(frames, left, right); }
     // One rendered block: written, metered when the summary is shown, gathered when a picture is
     // asked for. False with error set once a write has failed.
     bool Add(const float* left, const float* right, int frames, std::string& error);

@@ -36,21 +36,21 @@ bool ParameterIndex(const std::string& key, LoadedPlugin& plugin, int32_t& index
 
 }  // namespace
 
-bool ReadStartState(const RenderOptions& options, const std::vector<FactoryPattern>& patterns, LoadedPlugin& plugin,
+bool ReadStartState(const RenderOptions& options, const std::string& resourceFolder, LoadedPlugin& plugin,
                     StartState& state, std::string& error)
 {
     state = StartState{};
     if (!options.preset.empty()) {
-        const FactoryPattern* pattern = FindFactoryPattern(patterns, options.preset);
+        std::optional<FactoryPattern> pattern = FindFactoryPattern(resourceFolder, options.preset);
         if (!pattern) {
             error = "no factory pattern \"" + options.preset + "\" (see --list-presets)";
             return false;
         }
         if (!pattern->present) {
-            error = WhyFactoryPatternIsMissing(*pattern, ResourceFolderBeside(options.pluginPath));
+            error = WhyFactoryPatternIsMissing(*pattern, resourceFolder);
             return false;
         }
-        state.program.chunk = pattern->chunk;
+        state.program.chunk = std::move(pattern->chunk);
         state.program.name = pattern->name;
         state.source = pattern->fileName;
     } else if (!options.statePath.empty()) {

@@ -19,7 +19,7 @@ struct StartState {
 
 // Reads --preset or --state; false with error set (an unreadable input) when the file is missing,
 // damaged, meant for another plug-in or of a form this plug-in cannot take.
-bool ReadStartState(const RenderOptions& options, const std::vector<FactoryPattern>& patterns, LoadedPlugin& plugin,
+bool ReadStartState(const RenderOptions& options, const std::string& resourceFolder, LoadedPlugin& plugin,
                     StartState& state, std::string& error);
 
 // Hands the program to the plug-in; false with error set when the plug-in refuses it.

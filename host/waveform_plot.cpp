@@ -6,34 +6,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+
+#include "host/program_module.h"
 
 namespace {
 
 using DrawFunction = bool(const WaveformPlot&, FILE*, const std::string&, const PlotTimeline&, const PatternGrid*);
 using ReleaseFunction = void();
 
-// The drawing module beside the running program.
-std::string DrawingModulePath()
-{
-    std::error_code code;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
-    return (code ? std::filesystem::path(".") : program.parent_path()) / "tolvane-render-plot.so";
-}
+const char* const kDrawingModule = "tolvane-render-plot.so";
 
-// Loaded for good: the drawing library keeps process-wide state of its own. Null when missing.
+// Loaded once; null when missing.
 void* DrawingModule(std::string& why)
 {
     static void* handle = nullptr;
     static std::string failure;
     if (!handle && failure.empty()) {
-        const std::string module = DrawingModulePath();
-        handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* reason = dlerror();
-            failure = "the drawing module " + module + " cannot be loaded" +
-                      (reason ? std::string(": ") + reason : std::string());
-        }
+        handle = LoadModuleBesideProgram(kDrawingModule, "drawing", failure);
     }
     why = failure;
     return handle;
@@ -75,7 +64,7 @@ bool WaveformPlot::LoadDrawing(const std::string& path, std::string& error)
     std::string why;
     void* module = DrawingModule(why);
     if (module && !dlsym(module, "TolvaneDrawWaveformPlot")) {
-        why = "the drawing module " + DrawingModulePath() + " holds no drawing";
+        why = "the drawing module " + ModuleBesideProgram(kDrawingModule) + " holds no drawing";
     }
     if (!why.empty()) {
         error = "cannot write " + path + ": " + why;

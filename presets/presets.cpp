@@ -38,25 +38,42 @@ void PresetsImplLinux::LoadPresets(const std::string& resourceFolder)
 {
     DoTrace("PresetsImplLinux::LoadPresets() %s", resourceFolder.c_str());
     for (int i = 0; i < kNumFactoryPatterns; ++i) {
-        const std::string path = resourceFolder + "/" + presets[i];
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
+        PresetFile file = ReadPresetFile(resourceFolder, i);
+        if (!file.found) {
             continue;
         }
         DoTrace("Found resource %s", presets[i]);
-        DoTrace("%s", path.c_str());
-        auto image = std::make_unique<uint8_t[]>(kImageSize);
-        const size_t read = std::fread(image.get(), 1, kImageSize, file);
-        std::fclose(file);
-        DoTrace("resource size %d", static_cast<int>(read));
-        if (read != kImageSize) {
+        DoTrace("%s/%s", resourceFolder.c_str(), presets[i]);
+        DoTrace("resource size %d", static_cast<int>(file.read));
+        if (!file.image) {
             DoTrace("file bad");
             continue;
         }
+        PresetImages[i] = std::move(file.image);
+    }
+}
+
+PresetFile ReadPresetFile(const std::string& resourceFolder, int index)
+{
+    PresetFile result;
+    if (index < 0 || index >= kNumFactoryPatterns) {
+        return result;
+    }
+    const std::string path = resourceFolder + "/" + presets[index];
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return result;
+    }
+    result.found = true;
+    auto image = std::make_unique_for_overwrite<uint8_t[]>(kImageSize);
+    result.read = std::fread(image.get(), 1, kImageSize, file);
+    std::fclose(file);
+    if (result.read == kImageSize) {
         // The menu shows this name: it must end inside its field whatever the file holds.
         image[fxp::kProgramNameOffset + fxp::kProgramNameSize - 1] = 0;
-        PresetImages[i] = std::move(image);
+        result.image = std::move(image);
     }
+    return result;
 }
 
 CPresets* CreatePresets()

@@ -41,3 +41,12 @@ private:
 
 // The collection of the bundle this code was loaded from.
 CPresets* CreatePresets();
+
+// One factory pattern file as the collection reads it: the header and the state image, the
+// program name terminated inside its field. Any thread.
+struct PresetFile {
+    bool found = false;  // the file could be opened
+    size_t read = 0;     // bytes read, at most a header and a state image
+    std::unique_ptr<uint8_t[]> image;  // null unless the whole image was read
+};
+PresetFile ReadPresetFile(const std::string& resourceFolder, int index);

@@ -1,5 +1,9 @@
 // The editor window through the plug-in instance: its two sizes, its layout table, opening and
 // closing.
+#include <cairo.h>
+
+#include <cstdio>
+
 #include "controls/buttons.h"
 #include "controls/int_adjuster.h"
 #include "controls/labels.h"
@@ -64,6 +68,42 @@ TEST_F(EditorTest, TheInstanceOffersItsEditorWithTheSmallWindowBeforeItOpens)
     EXPECT_EQ(editor().Background, editor().SmallBackground);
     EXPECT_EQ(editor().SmallBackground->getWidth(), 620);
     EXPECT_EQ(editor().LargeBackground->getWidth(), 780);
+    // A render that never opens the window holds no background pixels.
+    EXPECT_FALSE(editor().SmallBackground->isDecoded());
+    EXPECT_FALSE(editor().LargeBackground->isDecoded());
+}
+
+TEST_F(EditorTest, EachSizeShowsItsOwnBackgroundWhereNoControlCoversIt)
+{
+    // The share of the window's pixels that are the background bitmap's own.
+    const auto shown = [this](int windowSize) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/bmp%05d.png", LayoutFor(windowSize).BackgroundId);
+        cairo_surface_t* image =
+            cairo_image_surface_create_from_png((std::string(TOLVANE_BUNDLE_DIR) + "/resources" + name).c_str());
+        cairo_surface_flush(image);
+        const int width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        int same = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto* p = data + y * stride + 4 * x;  // B, G, R, A in memory
+                same += input->pixel(x, y) == CColor{p[2], p[1], p[0], p[3]};
+            }
+        }
+        cairo_surface_destroy(image);
+        return static_cast<double>(same) / (width * height);
+    };
+    open();
+    EXPECT_TRUE(editor().SmallBackground->isDecoded());
+    EXPECT_FALSE(editor().LargeBackground->isDecoded());
+    EXPECT_GT(shown(0), 0.15);
+    SetRelaxed(state().WindowSize, 1);
+    editor().ResizeWindow();
+    idle();
+    EXPECT_GT(shown(1), 0.15);
 }
 
 TEST_F(EditorTest, AStateWithTheLargeSizeOpensLargeAndAsksTheHostForIt)

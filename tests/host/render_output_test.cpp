@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "host/audio_file_writer.h"
 #include "tests/host/render_test_harness.h"
 
 using namespace render_test;
@@ -133,6 +134,50 @@ TEST(RenderOutput, ScreenshotsShowTheEditorAtEitherSizeWithoutChangingTheState)
     // WindowSize sits at 22932 in the state, after the 60-byte program file header.
     ASSERT_GT(bytes.size(), 60u + 22936u);
     EXPECT_EQ(bytes[60 + 22932], 0);
+}
+
+// Blocks rendered where the writer places them and blocks copied in, of sizes that straddle its
+// buffers, come out in order and whole.
+TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
+{
+    const std::string path = Scratch("placed.wav");
+    AudioFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, 44100, SampleDepth::Float, error)) << error;
+    const auto value = [](long long frame, int channel) {
+        return static_cast<float>(frame % 65521) * (channel ? -1.0f : 1.0f);
+    };
+    const int sizes[] = {1, 512, 65535, 65536, 3, 4096, 65536, 700, 1};
+    long long frame = 0;
+    std::vector<float> own[2];
+    for (size_t b = 0; b < std::size(sizes); ++b) {
+        const int size = sizes[b];
+        float* channels[2];
+        if (b % 3 == 2) {  // every third copied in
+            for (int c = 0; c < 2; ++c) {
+                own[c].resize(static_cast<size_t>(size));
+                channels[c] = own[c].data();
+            }
+        } else {
+            writer.Place(size, channels[0], channels[1]);
+        }
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < size; ++i) {
+                channels[c][i] = value(frame + i, c);
+            }
+        }
+        ASSERT_TRUE(writer.Write(channels[0], channels[1], size, error)) << error;
+        frame += size;
+    }
+    ASSERT_TRUE(writer.Close(error)) << error;
+    ASSERT_TRUE(writer.Output().Replace());
+    Audio audio;
+    ASSERT_TRUE(ReadAudio(path, audio));
+    ASSERT_EQ(static_cast<long long>(audio.left.size()), frame);
+    for (long long i = 0; i < frame; ++i) {
+        ASSERT_EQ(audio.left[static_cast<size_t>(i)], value(i, 0)) << i;
+        ASSERT_EQ(audio.right[static_cast<size_t>(i)], value(i, 1)) << i;
+    }
 }
 
 TEST(RenderOutput, ReadmeDocumentsEveryOptionOfTheHelp)

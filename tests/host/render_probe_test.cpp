@@ -1,7 +1,9 @@
 // The host's role, seen from a probe plug-in that echoes MIDI timing and the transport.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
+#include "host/render.h"
 #include "tests/host/render_test_harness.h"
 
 using namespace render_test;
@@ -121,5 +123,48 @@ TEST(RenderProbe, TheTransportLocatesAndLoopsOnBlockStarts)
             }
             ASSERT_NEAR(audio.right[i], beat, 1e-5) << "frame " << i << ", --block " << block;
         }
+    }
+}
+
+// The render puts a plug-in's heard channels where the sink gathers them, and a plug-in without
+// outputs is heard as silence, never as what that place held before.
+TEST(RenderProbe, BlocksAreRenderedInPlaceExceptForAPluginWithoutOutputs)
+{
+    for (const int outputs : {2, 0}) {
+        SCOPED_TRACE(outputs);
+        PluginHost host;
+        std::string error;
+        auto plugin = LoadedPlugin::Load(kProbe, host, error);
+        ASSERT_TRUE(plugin) << error;
+        plugin->Effect()->numOutputs = outputs;
+        plugin->Prepare(44100, 512);
+        plugin->Resume();
+        InputSignal input;
+        ASSERT_TRUE(input.Open(InputSpec{}, 44100, 1, error)) << error;
+        RenderJob job;
+        job.frames = 3000;
+        job.transport.sampleRate = 44100;
+        std::vector<float> place[2] = {std::vector<float>(512, 7.0f), std::vector<float>(512, 7.0f)};
+        int placed = 0;
+        int inPlace = 0;
+        int stale = 0;
+        ProgressBar progress(job.frames, false);
+        ASSERT_TRUE(RenderBlocks(
+            *plugin, host, input, job,
+            [&](const float* left, const float* right, int frames) {
+                inPlace += left == place[0].data() && right == place[1].data();
+                stale += static_cast<int>(std::count(left, left + frames, 7.0f) +
+                                          std::count(right, right + frames, 7.0f));
+                return true;
+            },
+            progress,
+            [&](int, float*& left, float*& right) {
+                ++placed;
+                left = place[0].data();
+                right = place[1].data();
+            }));
+        EXPECT_EQ(placed, outputs ? 6 : 0);
+        EXPECT_EQ(inPlace, outputs ? 6 : 0);
+        EXPECT_EQ(stale, 0);
     }
 }

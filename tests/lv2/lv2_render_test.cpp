@@ -170,13 +170,26 @@ TEST(Lv2RenderPicture, DrawnByTheModuleBesideTheProgram)
     picture.read(signature.data(), 4);
     EXPECT_EQ(signature, "\x89PNG");
 
+    // The program without its modules: an LV2 render needs the LV2 one, and a picture the drawing one.
     const std::string alone = Scratch("lv2-alone/tolvane-render");
-    std::filesystem::create_directories(std::filesystem::path(alone).parent_path());
-    std::filesystem::copy_file(kProgram, alone, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(Scratch("lv2-none.wav"));
+    const std::filesystem::path folder = std::filesystem::path(alone).parent_path();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(kProgram, alone);
     std::vector<std::string> missing{alone};
     missing.insert(missing.end(), arguments.begin(), arguments.end());
-    missing.insert(missing.end(), {"--plot", Scratch("lv2-none.png"), Scratch("lv2-none.wav")});
+    missing.push_back(Scratch("lv2-none.wav"));
+    const RunResult unloadable = RunCommand(missing);
+    EXPECT_EQ(unloadable.exitCode, 3) << unloadable.output;
+    EXPECT_EQ(unloadable.output.rfind("tolvane-render: the LV2 module " + (folder / "tolvane-render-lv2.so").string() +
+                                          " cannot be loaded",
+                                      0),
+              0u)
+        << unloadable.output;
+
+    std::filesystem::copy_file(std::filesystem::path(kProgram).parent_path() / "tolvane-render-lv2.so",
+                               folder / "tolvane-render-lv2.so");
+    missing.insert(missing.end() - 1, {"--plot", Scratch("lv2-none.png")});
     const RunResult failed = RunCommand(missing);
     EXPECT_EQ(failed.exitCode, 5) << failed.output;
     const std::string said = "tolvane-render: cannot write " + Scratch("lv2-none.png") + ": the drawing module";

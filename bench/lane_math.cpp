@@ -1,8 +1,9 @@
-// The compressor's power and the sine oscillator's sine: four C library calls against one call on
+// The compressor's gain and the sine oscillator's sine: four C library calls against one call on
 // four lanes. Each iteration runs kSets sets of four lanes; per_4_lanes is the time per set. The
 // loops run in the copy of the code that the voice renderer runs (engine/voice_build.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,19 +65,19 @@ Inputs MakeInputs()
     return in;
 }
 
-LANE_LOOP void PowScalar(const Lanes* x, const Lanes* y, Lanes* out)
+LANE_LOOP void GainScalar(const Lanes* x, const Lanes* y, Lanes* out)
 {
     for (int i = 0; i < kSets; ++i) {
         for (int k = 0; k < kNumLanes; ++k) {
-            out[i][k] = powf(x[i][k], y[i][k]);
+            out[i][k] = 1.0f / std::max(0.05f, powf(x[i][k], y[i][k]));
         }
     }
 }
 
-LANE_LOOP void PowLanes(const Lanes* x, const Lanes* y, Lanes* out)
+LANE_LOOP void GainLanes(const Lanes* x, const Lanes* y, Lanes* out)
 {
     for (int i = 0; i < kSets; ++i) {
-        out[i] = Pow(x[i], y[i]);
+        out[i] = CompressorGain(x[i], y[i]);
     }
 }
 
@@ -107,18 +108,18 @@ void Measure(benchmark::State& state, Run run)
         kSets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_PowfFourCalls(benchmark::State& state)
+void BM_GainFourPowfCalls(benchmark::State& state)
 {
     const Inputs in = MakeInputs();
     std::vector<Lanes> out(kSets);
-    Measure(state, [&] { InVoiceBuild([&] { PowScalar(in.envelope.data(), in.exponent.data(), out.data()); }); });
+    Measure(state, [&] { InVoiceBuild([&] { GainScalar(in.envelope.data(), in.exponent.data(), out.data()); }); });
 }
 
-void BM_PowLanes(benchmark::State& state)
+void BM_GainLanes(benchmark::State& state)
 {
     const Inputs in = MakeInputs();
     std::vector<Lanes> out(kSets);
-    Measure(state, [&] { InVoiceBuild([&] { PowLanes(in.envelope.data(), in.exponent.data(), out.data()); }); });
+    Measure(state, [&] { InVoiceBuild([&] { GainLanes(in.envelope.data(), in.exponent.data(), out.data()); }); });
 }
 
 void BM_SinfFourCalls(benchmark::State& state)
@@ -137,7 +138,7 @@ void BM_Sin2PiLanes(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PowfFourCalls);
-BENCHMARK(BM_PowLanes);
+BENCHMARK(BM_GainFourPowfCalls);
+BENCHMARK(BM_GainLanes);
 BENCHMARK(BM_SinfFourCalls);
 BENCHMARK(BM_Sin2PiLanes);

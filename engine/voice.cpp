@@ -191,6 +191,26 @@ VOICE_STAGE V PeriodicOsc(const SoundLanes& sound, int oscillator, const Wavefor
     return value;
 }
 
+// Each sounding voice's part of the left and right outputs: its channels compressed, at its
+// level and panned.
+VOICE_STAGE void VoiceParts(const RunSample& sample, LaneMask sounding, Lanes& left, Lanes& right)
+{
+    const Lanes compression = sample.Compression;
+    left = Select(sounding, sample.Accumulator[0] * compression * sample.Gain * (1.0f - sample.Pan), Splat(0.0f));
+    right = Select(sounding, sample.Accumulator[1] * compression * sample.Gain * sample.Pan, Splat(0.0f));
+}
+
+// The table's frequencies of whole notes, lane by lane.
+template <typename V, typename IntV>
+VOICE_STAGE V NoteFrequency(const InternalStateData& state, IntV notes)
+{
+    V hz;
+    for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
+        hz[i] = state.GetFreq(notes[i]);
+    }
+    return hz;
+}
+
 template <typename V>
 VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& looked)
 {
@@ -201,20 +221,13 @@ VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& l
                    Repeat<V>(sound.FineTune);
     const IntV whole = __builtin_convertvector(note, IntV);
     V f;
-    const auto lookUp = [this](IntV notes) {
-        V hz;
-        for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) {
-            hz[i] = InternalState.GetFreq(notes[i]);
-        }
-        return hz;
-    };
     if constexpr (sizeof(V) == sizeof(Lanes)) {
-        f = lookUp(whole);
+        f = NoteFrequency<V>(InternalState, whole);
     } else {
         const IntLanePairs moved = whole != looked.Notes;
         if (Any(__builtin_shufflevector(moved, moved, 0, 1, 2, 3) | __builtin_shufflevector(moved, moved, 4, 5, 6, 7))) {
             looked.Notes = whole;
-            looked.Hz = lookUp(whole);
+            looked.Hz = NoteFrequency<V>(InternalState, whole);
         }
         f = looked.Hz;
     }
@@ -311,17 +324,10 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     Compressor.Keep(envelope, sounding);
 
     // Level and pan, and the mix with the input, four samples at a time.
-    const auto parts = [&sound, sounding](const RunSample& sample, Lanes& left, Lanes& right) {
-        const Lanes compression = sample.Compression;
-        const Lanes leftVoice = sample.Accumulator[0] * compression;
-        const Lanes rightVoice = sample.Accumulator[NumInputs - 1] * compression;
-        left = Select(sounding, leftVoice * sample.Gain * (1.0f - sample.Pan), Splat(0.0f));
-        right = Select(sounding, rightVoice * sample.Gain * sample.Pan, Splat(0.0f));
-    };
     for (k = 0; k + 3 < count; k += 4) {
         Lanes leftParts[4], rightParts[4];
         for (int j = 0; j < 4; ++j) {
-            parts(Run[k + j], leftParts[j], rightParts[j]);
+            VoiceParts(Run[k + j], sounding, leftParts[j], rightParts[j]);
         }
         // Summed in sound order, as one voice after the other.
         const Lanes left = 0.0f + SumsInLaneOrder(leftParts);
@@ -337,7 +343,7 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     }
     for (; k < count; ++k) {
         Lanes leftParts, rightParts;
-        parts(Run[k], leftParts, rightParts);
+        VoiceParts(Run[k], sounding, leftParts, rightParts);
         const float left = 0.0f + (leftParts[0] + leftParts[1] + leftParts[2] + leftParts[3]);
         const float right = 0.0f + (rightParts[0] + rightParts[1] + rightParts[2] + rightParts[3]);
         const int32_t i = start + k;

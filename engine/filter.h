@@ -149,7 +149,10 @@ public:
     template <typename Sample>
     void ApplyRun(Sample* samples, int count, LaneMask active)
     {
-        LanePairs in[3][2], out[3][2];  // [age][stage], as x0, x1, x2 and y0, y1, y2
+        // [age][stage], as x0, x1, x2 and y0, y1, y2; the loops over the stages are unrolled, so
+        // that the memories stay in registers and out of the chains through them.
+        LanePairs in[3][2], out[3][2];
+        #pragma GCC unroll 2
         for (int stage = 0; stage < 2; ++stage) {
             in[0][stage] = Join(x0[0][stage], x0[1][stage]);
             in[1][stage] = Join(x1[0][stage], x1[1][stage]);
@@ -163,6 +166,7 @@ public:
             const LanePairs k[4] = {Join(sample.K[0], sample.K[0]), Join(sample.K[1], sample.K[1]),
                                     Join(sample.K[2], sample.K[2]), Join(sample.K[3], sample.K[3])};
             LanePairs x = Join(sample.Accumulator[0], sample.Accumulator[1]);
+            #pragma GCC unroll 2
             for (int stage = 0; stage < 2; ++stage) {
                 LanePairs y = x * k[0] + in[1][stage] * k[1] + out[0][stage] * k[2] + out[1][stage] * k[3];
                 UnDenormalise(y);
@@ -177,6 +181,7 @@ public:
             sample.Accumulator[0] = Low(x);
             sample.Accumulator[1] = High(x);
         }
+        #pragma GCC unroll 2
         for (int stage = 0; stage < 2; ++stage) {
             Keep(x0, stage, in[0][stage], active);
             Keep(x1, stage, in[1][stage], active);

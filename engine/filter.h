@@ -240,20 +240,23 @@ public:
     void Compress(float* accumulator, int amount, int s, int channels)
     {
         const Lanes lanes[2] = {Splat(accumulator[0]), Splat(channels > 1 ? accumulator[1] : 0.0f)};
-        const Lanes gain = Gain(Follow(lanes, OnlyLane(s), channels), Splat(static_cast<float>(amount) * 0.01f));
+        const Lanes gain = CompressorGain(Follow(lanes, OnlyLane(s), channels), Splat(static_cast<float>(amount) * 0.01f));
         for (int c = 0; c < channels; ++c) {
             accumulator[c] *= gain[s];
         }
     }
 
     // The four sounds at once: the envelopes of the active lanes follow the accumulator's level,
-    // and the gain for an envelope follows from Gain. Returns the envelopes.
+    // and the gain for an envelope follows from CompressorGain. Returns the envelopes.
     Lanes Follow(const Lanes* accumulator, LaneMask active, int channels)
     {
-        const Lanes e = Followed(Envelope, channels == 1 ? accumulator[0] : (accumulator[0] + accumulator[1]) * 0.5f);
+        const Lanes e = Followed(Envelope, channels == 1 ? accumulator[0] : Level(accumulator));
         Envelope = Select(active, e, Envelope);
         return e;
     }
+
+    // The level the envelopes follow: the mean of the two channels.
+    static Lanes Level(const Lanes* accumulator) { return (accumulator[0] + accumulator[1]) * 0.5f; }
 
     // One sample's step of the four sounds' envelopes towards a level: attack when the level is
     // above the envelope, else release.
@@ -268,9 +271,6 @@ public:
     // at its end.
     Lanes Envelopes() const { return Envelope; }
     void Keep(Lanes envelopes, LaneMask active) { Envelope = Select(active, envelopes, Envelope); }
-
-    // The gain for an envelope, at most 20; exponent is the sound's Compress field times 0.01.
-    static Lanes Gain(Lanes envelope, Lanes exponent) { return CompressorGain(envelope, exponent); }
 
 private:
     Lanes Envelope;  // a lane per sound

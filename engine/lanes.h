@@ -128,6 +128,12 @@ PAIR_INLINE Lanes High(LanePairs x)
     return __builtin_shufflevector(x, x, 4, 5, 6, 7);
 }
 
+// Any lane of two samples' masks set.
+PAIR_INLINE bool Any(IntLanePairs mask)
+{
+    return Any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+}
+
 // The same lanes for one sample (Lanes) or for two samples side by side (LanePairs).
 template <typename V>
 PAIR_INLINE V Repeat(Lanes x)

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
@@ -100,10 +99,15 @@ VOICE_STAGE Lanes NextPhase(Lanes phase, Lanes step, LaneMask sounding)
     return Select(sounding, next, phase);
 }
 
-// A sample that is not finite would stay in the feedback memory for ever.
+// A sample that is not finite would stay in the feedback memory for ever; one sample, or four.
 float VoiceInput(float sample)
 {
     return std::isfinite(sample) ? sample : 0.0f;
+}
+
+Lanes VoiceInput(Lanes samples)
+{
+    return Select((Bits(samples) & 0x7f800000) == 0x7f800000, Splat(0.0f), samples);
 }
 
 // One sample's lanes (Lanes) or two successive samples' side by side (LanePairs), taken from and
@@ -214,7 +218,7 @@ VOICE_STAGE V NoteFrequency(const InternalStateData& state, IntV notes)
 template <typename V>
 VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& looked)
 {
-    using IntV = std::conditional_t<sizeof(V) == sizeof(Lanes), IntLanes, IntLanePairs>;
+    using IntV = IntLanesOf<V>;
     const SoundLanes& sound = Voices.Sound;
     // Note and frequency, fractional notes interpolated towards the next semitone.
     const V note = Repeat<V>(sound.Pitch) + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * Repeat<V>(sound.PitchDepth) +
@@ -224,8 +228,7 @@ VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& l
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         f = NoteFrequency<V>(InternalState, whole);
     } else {
-        const IntLanePairs moved = whole != looked.Notes;
-        if (Any(__builtin_shufflevector(moved, moved, 0, 1, 2, 3) | __builtin_shufflevector(moved, moved, 4, 5, 6, 7))) {
+        if (Any(whole != looked.Notes)) {
             looked.Notes = whole;
             looked.Hz = NoteFrequency<V>(InternalState, whole);
         }
@@ -310,15 +313,14 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     // The compressor's envelope, a short chain from sample to sample, and its gain for two samples
     // at a time, a long computation that fills the time the chain leaves.
     const LanePairs exponent = Repeat<LanePairs>(sound.CompressExponent);
-    const auto level = [](const RunSample& sample) { return (sample.Accumulator[0] + sample.Accumulator[1]) * 0.5f; };
     Lanes envelope = Compressor.Envelopes();
     for (k = 0; k + 1 < count; k += 2) {
-        const Lanes first = Compression::Followed(envelope, level(Run[k]));
-        envelope = Compression::Followed(first, level(Run[k + 1]));
+        const Lanes first = Compression::Followed(envelope, Compression::Level(Run[k].Accumulator));
+        envelope = Compression::Followed(first, Compression::Level(Run[k + 1].Accumulator));
         Give(&Run[k], &RunSample::Compression, CompressorGain(Join(first, envelope), exponent));
     }
     if (k < count) {
-        envelope = Compression::Followed(envelope, level(Run[k]));
+        envelope = Compression::Followed(envelope, Compression::Level(Run[k].Accumulator));
         Run[k].Compression = CompressorGain(envelope, sound.CompressExponent);
     }
     Compressor.Keep(envelope, sounding);
@@ -477,7 +479,7 @@ VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32
         for (; k + 3 < count; k += 4) {
             Lanes x;
             std::memcpy(&x, input + k, sizeof x);
-            x = Select((Bits(x) & 0x7f800000) == 0x7f800000, Splat(0.0f), x);
+            x = VoiceInput(x);
             std::memcpy(&heard[c][k], &x, sizeof x);
         }
         for (; k < count; ++k) {

@@ -174,10 +174,12 @@ private:
     // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
     template <typename V>
     void NoteAndPlacement(RunSample* samples, NoteFrequencies& looked);
-    // The run's stages; each holds its chain's state in registers for the run. The feedback stage
-    // also advances the oscillators' phase.
-    void PutFeedBackedInputIntoOutputAccum(float** inputs, int32_t start, int32_t count, LaneMask sounding);
-    void AddCombFilterValues(int32_t count, LaneMask sounding);
+    // The run's stages; each holds its chain's state in registers for the run.
+    void FeedBackAndComb(float** inputs, int32_t start, int32_t count, LaneMask sounding);
+    void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room, StereoSample* out);
+    void FeedBackAndCombFour(int s, const StereoSample& heard, int32_t last, int32_t first, StereoSample& out);
+    void FeedBackAndCombOne(int s, const StereoSample& heard, int32_t f, int32_t c, StereoSample& out);
+    IntLanes CombLimits(int32_t k) const;
     void AddOscillatorValues(int32_t count, LaneMask sounding);
     template <typename V>
     void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);

@@ -32,10 +32,13 @@ inline void UnDenormalise(Lanes& x)
     x = Select(magnitude < 1.17549435e-38f, Splat(0.0f), x);
 }
 
-PAIR_INLINE void UnDenormalise(LanePairs& x)
+// Two samples' lanes, or any other vector of floats, alike.
+template <typename V>
+PAIR_INLINE void UnDenormalise(V& x)
 {
-    const LanePairs magnitude = reinterpret_cast<LanePairs>(reinterpret_cast<IntLanePairs>(x) & 0x7FFFFFFF);
-    x = magnitude < 1.17549435e-38f ? LanePairs{} : x;
+    using Bits = decltype(x < x);
+    const V magnitude = reinterpret_cast<V>(reinterpret_cast<Bits>(x) & 0x7FFFFFFF);
+    x = magnitude < 1.17549435e-38f ? V{} : x;
 }
 
 // The same lane of a one-sound call.

@@ -50,8 +50,7 @@ Lanes NoiseSign(UintLanes& state, LaneMask draw)
     return ToFloat(reinterpret_cast<IntLanes>(next >> 31) * 2 - 1);
 }
 
-// Both channels at each lane's slot, channel 0's lanes first, and back: one access per lane, since
-// a loop would go through memory and a vector read of separate writes cannot be forwarded.
+// One stereo slot of a voice's memory, and four successive slots (L R L R ...) as one vector.
 using StereoPair = float __attribute__((vector_size(8)));
 
 PAIR_INLINE StereoPair LoadPair(const StereoSample& at)
@@ -66,21 +65,22 @@ PAIR_INLINE void StorePair(StereoSample& at, StereoPair pair)
     std::memcpy(&at, &pair, sizeof pair);
 }
 
-PAIR_INLINE LanePairs GatherStereo(StereoSample* const* buffers, IntLanes slot)
+PAIR_INLINE LanePairs LoadStretch(const StereoSample* at)
 {
-    const Lanes low = __builtin_shufflevector(LoadPair(buffers[0][slot[0]]), LoadPair(buffers[1][slot[1]]), 0, 1, 2, 3);
-    const Lanes high = __builtin_shufflevector(LoadPair(buffers[2][slot[2]]), LoadPair(buffers[3][slot[3]]), 0, 1, 2, 3);
-    return __builtin_shufflevector(low, high, 0, 2, 4, 6, 1, 3, 5, 7);
+    LanePairs stretch;
+    std::memcpy(&stretch, at, sizeof stretch);
+    return stretch;
 }
 
-PAIR_INLINE void ScatterStereo(StereoSample* const* buffers, IntLanes slot, LanePairs values)
+PAIR_INLINE void StoreStretch(StereoSample* at, LanePairs stretch)
 {
-    const Lanes low = __builtin_shufflevector(values, values, 0, 4, 1, 5);
-    const Lanes high = __builtin_shufflevector(values, values, 2, 6, 3, 7);
-    StorePair(buffers[0][slot[0]], __builtin_shufflevector(low, low, 0, 1));
-    StorePair(buffers[1][slot[1]], __builtin_shufflevector(low, low, 2, 3));
-    StorePair(buffers[2][slot[2]], __builtin_shufflevector(high, high, 0, 1));
-    StorePair(buffers[3][slot[3]], __builtin_shufflevector(high, high, 2, 3));
+    std::memcpy(at, &stretch, sizeof stretch);
+}
+
+// The four slots' stereo samples in the other order.
+PAIR_INLINE LanePairs Reversed(LanePairs stretch)
+{
+    return __builtin_shufflevector(stretch, stretch, 6, 7, 4, 5, 2, 3, 0, 1);
 }
 
 // The oscillators' phase a sample on, where sounding. Under one period a sample, as at any usual
@@ -290,20 +290,25 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     UpdateEnvelopeStates(count, sounding);
 
     // Note, frequency, band and placement, two samples at a time, then the band's coefficients.
+    // The oscillators' phase goes along: a short chain beside the notes' long computation.
     NoteFrequencies looked{IntLanePairs{}, LanePairs{} + InternalState.GetFreq(0)};
+    const Lanes rate = Splat(InverseRate);
+    Lanes phase = Voices.Phase;
     int32_t k = 0;
     for (; k + 1 < count; k += 2) {
         NoteAndPlacement<LanePairs>(&Run[k], looked);
+        Run[k].Phase = phase = NextPhase(phase, Run[k].Frequency * rate, sounding);
+        Run[k + 1].Phase = phase = NextPhase(phase, Run[k + 1].Frequency * rate, sounding);
     }
     if (k < count) {
         NoteAndPlacement<Lanes>(&Run[k], looked);
+        Run[k].Phase = phase = NextPhase(phase, Run[k].Frequency * rate, sounding);
     }
+    Voices.Phase = phase;
     BandPassFilter.SetBands(Run, count, sounding);
 
-    // The input fed back, with the oscillators' phase, a short chain that the feedback's memory
-    // accesses leave time for; then the comb, a chain of its own through the voices' memories.
-    PutFeedBackedInputIntoOutputAccum(inputs, start, count, sounding);
-    AddCombFilterValues(count, sounding);
+    // The input fed back, then the comb, each voice through its own memories.
+    FeedBackAndComb(inputs, start, count, sounding);
 
     AddOscillatorValues(count, sounding);
 
@@ -461,79 +466,131 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
     }
 }
 
-VOICE_STAGE void Engine::PutFeedBackedInputIntoOutputAccum(float** inputs, int32_t start, int32_t count,
-                                                           LaneMask sounding)
+VOICE_STAGE void Engine::FeedBackAndComb(float** inputs, int32_t start, int32_t count, LaneMask sounding)
 {
-    // Addressed by the samples left in the note: each slot averages the input heard at the same
-    // distance from the note's end over successive notes. Silent voices write back what they read.
-    const SoundLanes& sound = Voices.Sound;
-    StereoSample* const buffers[kNumLanes] = {Voices.FeedbackBuf[0], Voices.FeedbackBuf[1], Voices.FeedbackBuf[2],
-                                              Voices.FeedbackBuf[3]};
-    const LanePairs share = Repeat<LanePairs>(sound.FeedBack), rest = Repeat<LanePairs>(sound.FeedBackRest);
-    const MaskOf<LanePairs> on = RepeatMask<LanePairs>(sounding);
-    // The run's input, four samples at a time where it can.
-    float heard[2][kMaxRun];
-    for (int c = 0; c < 2; ++c) {
-        const float* input = inputs[c == 0 ? 0 : NumInputs - 1] + start;
-        int32_t k = 0;
-        for (; k + 3 < count; k += 4) {
-            Lanes x;
-            std::memcpy(&x, input + k, sizeof x);
-            x = VoiceInput(x);
-            std::memcpy(&heard[c][k], &x, sizeof x);
-        }
-        for (; k < count; ++k) {
-            heard[c][k] = VoiceInput(input[k]);
+    // The run's input, both channels side by side, four samples at a time where it can.
+    StereoSample heard[kMaxRun];
+    const float* left = inputs[0] + start;
+    const float* right = inputs[NumInputs - 1] + start;
+    int32_t k = 0;
+    for (; k + 3 < count; k += 4) {
+        Lanes x[2];
+        std::memcpy(&x[0], left + k, sizeof(Lanes));
+        std::memcpy(&x[1], right + k, sizeof(Lanes));
+        StoreStretch(&heard[k], __builtin_shufflevector(VoiceInput(x[0]), VoiceInput(x[1]), 0, 4, 1, 5, 2, 6, 3, 7));
+    }
+    for (; k < count; ++k) {
+        heard[k] = {{VoiceInput(left[k]), VoiceInput(right[k])}};
+    }
+
+    // Where four samples from k on may go at once in the comb: its slots c .. c + 3 stay below the
+    // delay at each but the last, c + j + 1 < Delay(k + j), while c < room[k].
+    IntLanes room[kMaxRun];
+    for (k = 0; k + 3 < count; ++k) {
+        room[k] = Min(Min(CombLimits(k) - 1, CombLimits(k + 1) - 2), CombLimits(k + 2) - 3);
+    }
+
+    // Each voice on its own, in its memories' order; the lanes meet again in the accumulators.
+    StereoSample resonated[kNumLanes][kMaxRun];
+    for (int s = 0; s < kNumLanes; ++s) {
+        if (sounding[s]) {
+            FeedBackAndCombVoice(s, heard, count, room, resonated[s]);
+        } else {
+            // A silent voice leaves its memories as they are and passes its comb's slot on.
+            for (k = 0; k < count; ++k) {
+                resonated[s][k] = Voices.CombBuf[s][Voices.CombPos[s]];
+            }
         }
     }
-    // The slot of the samples left, which fall by one a sample in the sounding lanes.
-    IntLanes slot = Run[0].Remaining;
-    if (Any(slot >= kFeedbackBufferSize)) {
-        for (int s = 0; s < kNumLanes; ++s) {
-            slot[s] %= kFeedbackBufferSize;
+    for (k = 0; k + 3 < count; k += 4) {
+        const LanePairs v0 = LoadStretch(&resonated[0][k]), v1 = LoadStretch(&resonated[1][k]);
+        const LanePairs v2 = LoadStretch(&resonated[2][k]), v3 = LoadStretch(&resonated[3][k]);
+        // Slots 0 and 2, and 1 and 3, of voices 0 and 1, and of voices 2 and 3.
+        const LanePairs even01 = __builtin_shufflevector(v0, v1, 0, 1, 8, 9, 4, 5, 12, 13);
+        const LanePairs odd01 = __builtin_shufflevector(v0, v1, 2, 3, 10, 11, 6, 7, 14, 15);
+        const LanePairs even23 = __builtin_shufflevector(v2, v3, 0, 1, 8, 9, 4, 5, 12, 13);
+        const LanePairs odd23 = __builtin_shufflevector(v2, v3, 2, 3, 10, 11, 6, 7, 14, 15);
+        Run[k].Accumulator[0] = __builtin_shufflevector(even01, even23, 0, 2, 8, 10);
+        Run[k].Accumulator[1] = __builtin_shufflevector(even01, even23, 1, 3, 9, 11);
+        Run[k + 1].Accumulator[0] = __builtin_shufflevector(odd01, odd23, 0, 2, 8, 10);
+        Run[k + 1].Accumulator[1] = __builtin_shufflevector(odd01, odd23, 1, 3, 9, 11);
+        Run[k + 2].Accumulator[0] = __builtin_shufflevector(even01, even23, 4, 6, 12, 14);
+        Run[k + 2].Accumulator[1] = __builtin_shufflevector(even01, even23, 5, 7, 13, 15);
+        Run[k + 3].Accumulator[0] = __builtin_shufflevector(odd01, odd23, 4, 6, 12, 14);
+        Run[k + 3].Accumulator[1] = __builtin_shufflevector(odd01, odd23, 5, 7, 13, 15);
+    }
+    for (; k < count; ++k) {
+        for (int c = 0; c < 2; ++c) {
+            Run[k].Accumulator[c] = Lanes{resonated[0][k].Channel[c], resonated[1][k].Channel[c],
+                                          resonated[2][k].Channel[c], resonated[3][k].Channel[c]};
         }
     }
-    const Lanes rate = Splat(InverseRate);
-    Lanes phase = Voices.Phase;
-    for (int32_t k = 0; k < count; ++k) {
-        const LanePairs memory = GatherStereo(buffers, slot);
-        const LanePairs input = Join(Splat(heard[0][k]), Splat(heard[1][k]));
-        LanePairs m = share * memory + input * rest;
-        UnDenormalise(m);
-        m = on ? m : memory;
-        ScatterStereo(buffers, slot, m);
-        const LanePairs scaled = m * sound.InLevel;
-        Run[k].Accumulator[0] = Low(scaled);
-        Run[k].Accumulator[1] = High(scaled);
-        slot += sounding;  // a mask is -1 where set
-        slot = Select(slot < 0, SplatInt(kFeedbackBufferSize - 1), slot);
-        phase = NextPhase(phase, Run[k].Frequency * rate, sounding);
-        Run[k].Phase = phase;
-    }
-    Voices.Phase = phase;
 }
 
-VOICE_STAGE void Engine::AddCombFilterValues(int32_t count, LaneMask sounding)
+// Where the comb's slots turn round at a sample of the run.
+VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
+{
+    return Min(Run[k].Delay, SplatInt(kCombBufferSize));
+}
+
+// The feedback memory is addressed by the samples left in the note, so that each slot averages the
+// input heard at the same distance from the note's end over successive notes; its slot falls by one
+// a sample. The comb's rises, and turns round at its delay, which shrinks when the pitch rises (>=
+// rather than ==: the position must follow). Four samples go at once wherever neither turns round
+// within them, their slots side by side in each memory.
+VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room,
+                                              StereoSample* out)
+{
+    int32_t f = Run[0].Remaining[s];
+    if (f >= kFeedbackBufferSize) {
+        f %= kFeedbackBufferSize;
+    }
+    int32_t c = Voices.CombPos[s];
+    for (int32_t k = 0; k < count;) {
+        if (k + 3 < count && f >= 3 && c < room[k][s]) {
+            FeedBackAndCombFour(s, heard[k], f - 3, c, out[k]);
+            f = f >= 4 ? f - 4 : kFeedbackBufferSize - 1;
+            c = c + 4 >= CombLimits(k + 3)[s] ? 0 : c + 4;
+            k += 4;
+        } else {
+            FeedBackAndCombOne(s, heard[k], f, c, out[k]);
+            f = f > 0 ? f - 1 : kFeedbackBufferSize - 1;
+            c = c + 1 >= CombLimits(k)[s] ? 0 : c + 1;
+            ++k;
+        }
+    }
+    Voices.CombPos[s] = c;
+}
+
+// Four samples of one voice: the feedback's slots from last + 3 down to last, the comb's from first up.
+VOICE_STAGE void Engine::FeedBackAndCombFour(int s, const StereoSample& heard, int32_t last, int32_t first,
+                                             StereoSample& out)
 {
     const SoundLanes& sound = Voices.Sound;
-    StereoSample* const buffers[kNumLanes] = {Voices.CombBuf[0], Voices.CombBuf[1], Voices.CombBuf[2],
-                                              Voices.CombBuf[3]};
-    const LanePairs share = Repeat<LanePairs>(sound.Comb), rest = Repeat<LanePairs>(sound.CombRest);
-    const MaskOf<LanePairs> on = RepeatMask<LanePairs>(sounding);
-    IntLanes slot = Voices.CombPos;
-    for (int32_t k = 0; k < count; ++k) {
-        RunSample& sample = Run[k];
-        const LanePairs memory = GatherStereo(buffers, slot);
-        const LanePairs resonated = on ? share * memory + Join(sample.Accumulator[0], sample.Accumulator[1]) * rest : memory;
-        ScatterStereo(buffers, slot, resonated);
-        sample.Accumulator[0] = Low(resonated);
-        sample.Accumulator[1] = High(resonated);
-        // >= rather than ==: the delay shrinks when the pitch rises, and the position must follow.
-        const IntLanes next = slot + 1;
-        const IntLanes wrapped = Select(next >= Min(sample.Delay, SplatInt(kCombBufferSize)), SplatInt(0), next);
-        slot = Select(sounding, wrapped, slot);
-    }
-    Voices.CombPos = slot;
+    StereoSample* const feedback = &Voices.FeedbackBuf[s][last];
+    StereoSample* const comb = &Voices.CombBuf[s][first];
+    const LanePairs memory = Reversed(LoadStretch(feedback));
+    LanePairs m = sound.FeedBack[s] * memory + LoadStretch(&heard) * sound.FeedBackRest[s];
+    UnDenormalise(m);
+    StoreStretch(feedback, Reversed(m));
+    const LanePairs combed = sound.Comb[s] * LoadStretch(comb) + (m * sound.InLevel) * sound.CombRest[s];
+    StoreStretch(comb, combed);
+    StoreStretch(&out, combed);
+}
+
+VOICE_STAGE void Engine::FeedBackAndCombOne(int s, const StereoSample& heard, int32_t f, int32_t c,
+                                            StereoSample& out)
+{
+    const SoundLanes& sound = Voices.Sound;
+    StereoSample& feedback = Voices.FeedbackBuf[s][f];
+    StereoSample& comb = Voices.CombBuf[s][c];
+    const StereoPair memory = LoadPair(feedback);
+    StereoPair m = sound.FeedBack[s] * memory + LoadPair(heard) * sound.FeedBackRest[s];
+    UnDenormalise(m);
+    StorePair(feedback, m);
+    const StereoPair combed = sound.Comb[s] * LoadPair(comb) + (m * sound.InLevel) * sound.CombRest[s];
+    StorePair(comb, combed);
+    StorePair(out, combed);
 }
 
 VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)

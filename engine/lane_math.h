@@ -20,12 +20,12 @@ PAIR_INLINE V CompressorGain(V x, V y)
     const V e = __builtin_convertvector((bits - kSqrtHalf) >> 23, V);
     const V m = reinterpret_cast<V>(((bits - kSqrtHalf) & 0x007fffff) + kSqrtHalf);
 
-    // log2 m = 2 atanh(s) / ln 2; |s| <= 0.172, so the series to s^9 leaves 1e-9.
+    // log2 m = 2 atanh(s) / ln 2 = s Q(s^2) with |s| <= 0.172: Q fitted to degree 3 over that range
+    // leaves 4e-10.
     const V r = m - 1.0f;
     const V s = r / (r + 2.0f);
     const V s2 = s * s;
-    const V log2M =
-        s * (2.88539008f + s2 * (0.961796694f + s2 * (0.577078016f + s2 * (0.412198583f + s2 * 0.320598898f))));
+    const V log2M = s * (2.88539004f + s2 * (0.961798847f + s2 * (0.576715171f + s2 * 0.431717694f)));
 
     // t = y (e + log2 m) = n + f with n whole and |f| <= 1/2, kept to float precision of f whatever
     // the size of e: y splits into 12 high bits and the rest, whose products with e (8 bits) are
@@ -39,17 +39,16 @@ PAIR_INLINE V CompressorGain(V x, V y)
     const V carry = (rest + kRound) - kRound;
     const V f = rest - carry;
 
-    // 2^-f = e^z with |z| <= 0.347: the series to z^7 leaves 6e-9.
-    const V z = f * -0.693147181f;
-    const V expZ =
-        1.0f + z * (1.0f + z * (0.5f + z * (0.166666672f + z * (0.0416666679f +
-                                                               z * (0.00833333377f + z * (0.00138888892f +
-                                                                                          z * 0.000198412701f))))));
+    // 2^-f for |f| <= 1/2, fitted to degree 6 over that range: within 2e-9.
+    const V expF =
+        1.0f + f * (-0.693147182f +
+                    f * (0.240226507f + f * (-0.0555032715f + f * (0.00961805694f +
+                                                                   f * (-0.0013400428f + f * 0.000154614449f)))));
     // 2^-(n + carry) from the bits, held where the gain is far past either end of its range.
     Ints k = __builtin_convertvector(-(n + carry), Ints);
     k = k < -125 ? Ints{} - 125 : k;
     k = k > 8 ? Ints{} + 8 : k;
-    const V gain = expZ * reinterpret_cast<V>((k + 127) << 23);
+    const V gain = expF * reinterpret_cast<V>((k + 127) << 23);
     const V limited = gain < 20.0f ? gain : V{} + 20.0f;
 
     const V silent = V{} + 20.0f;

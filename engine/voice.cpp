@@ -412,35 +412,57 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
         t[k] = 1.0f - ToFloat(Run[k].Remaining) / length;
     }
 
-#pragma GCC unroll 5
+    // The position only grows within a note: when no lane reaches its segment's end by the run's
+    // last sample, the whole run lies on the segments in force; as a rule, for every envelope.
+    LaneMask advancing = LaneMask{};
     for (int e = 0; e < kNumEnvelopes; ++e) {
-        EnvelopeLanes& follower = voices.Envelopes[e];
-        // The position only grows within a note: when no lane reaches its segment's end by the
-        // run's last sample, the whole run lies on the segments in force.
-        if (!Any(sounding & follower.CanAdvance & (t[count - 1] >= follower.End))) {
-            int32_t k = 0;
-            for (; k + 1 < count; k += 2) {
-                const LanePairs value = follower.ValueAt(Join(t[k], t[k + 1]));
+        advancing |= voices.Envelopes[e].CanAdvance & (t[count - 1] >= voices.Envelopes[e].End);
+    }
+    if (!Any(sounding & advancing)) {
+        int32_t k = 0;
+        for (; k + 1 < count; k += 2) {
+            const LanePairs at = Join(t[k], t[k + 1]);
+#pragma GCC unroll 5
+            for (int e = 0; e < kNumEnvelopes; ++e) {
+                const LanePairs value = voices.Envelopes[e].ValueAt(at);
                 Run[k].Follower[e] = Low(value);
                 Run[k + 1].Follower[e] = High(value);
             }
-            if (k < count) {
-                Run[k].Follower[e] = follower.ValueAt(t[k]);
-            }
-            continue;
         }
-        for (int32_t k = 0; k < count; ++k) {
-            // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
-            const LaneMask advance = sounding & follower.CanAdvance & (t[k] >= follower.End);
-            if (Any(advance)) {
-                for (int s = 0; s < kNumLanes; ++s) {
-                    if (advance[s]) {
-                        ++follower.Segment[s];
-                        follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+        if (k < count) {
+            for (int e = 0; e < kNumEnvelopes; ++e) {
+                Run[k].Follower[e] = voices.Envelopes[e].ValueAt(t[k]);
+            }
+        }
+    } else {
+#pragma GCC unroll 5
+        for (int e = 0; e < kNumEnvelopes; ++e) {
+            EnvelopeLanes& follower = voices.Envelopes[e];
+            if (!Any(sounding & follower.CanAdvance & (t[count - 1] >= follower.End))) {
+                int32_t k = 0;
+                for (; k + 1 < count; k += 2) {
+                    const LanePairs value = follower.ValueAt(Join(t[k], t[k + 1]));
+                    Run[k].Follower[e] = Low(value);
+                    Run[k + 1].Follower[e] = High(value);
+                }
+                if (k < count) {
+                    Run[k].Follower[e] = follower.ValueAt(t[k]);
+                }
+                continue;
+            }
+            for (int32_t k = 0; k < count; ++k) {
+                // At most one segment per sample; a rare event, so the lanes concerned are taken one by one.
+                const LaneMask advance = sounding & follower.CanAdvance & (t[k] >= follower.End);
+                if (Any(advance)) {
+                    for (int s = 0; s < kNumLanes; ++s) {
+                        if (advance[s]) {
+                            ++follower.Segment[s];
+                            follower.LoadSegment(s, ExternalState.Sounds[s].Envelopes[e]);
+                        }
                     }
                 }
+                Run[k].Follower[e] = follower.ValueAt(t[k]);
             }
-            Run[k].Follower[e] = follower.ValueAt(t[k]);
         }
     }
 

@@ -1,14 +1,15 @@
 #include "host/audio_file_writer.h"
 
 #include <fcntl.h>
-#include <fcntl.h>
-#include <sndfile.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cctype>
 #include <filesystem>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -39,7 +40,10 @@ AudioFileWriter::~AudioFileWriter()
 {
     StopThread();
     if (file) {
-        sf_close(file);
+        sound->close(file);
+    }
+    if (ring) {
+        munmap(ring, ringBytes);
     }
 }
 
@@ -55,8 +59,9 @@ const char* AudioFileWriter::DepthName(SampleDepth depth)
 
 bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth, std::string& error)
 {
+    assert(!thread.joinable());
     path = outputPath;
-    SF_INFO info{};
+    info = SF_INFO{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = ContainerFormat(path) | SampleFormat(depth);
@@ -64,119 +69,161 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
         error = "cannot write " + path + ": " + output.ErrorText();
         return false;
     }
-    file = sf_open_fd(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
-    if (!file) {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
-        output.Discard();
-        return false;
+    if (!ring) {
+        // The ring's pages are all mapped at once: one by one, where the plug-in first renders
+        // into them, each would cost a page fault of its own.
+        ringBytes = kParts * 2 * kPartFrames * sizeof(float);
+        void* pages = mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pages == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        ring = static_cast<float*>(pages);
     }
-    // Integer files get values beyond full scale clipped, not wrapped.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    for (int c = 0; c < 2; ++c) {
-        filling[c].resize(kBufferFrames);
-        writing[c].resize(kBufferFrames);
-    }
-    interleaved.resize(2 * kChunkFrames);
-    buffered = 0;
-    pending = 0;
-    stopping = false;
+    handed = 0;
+    filled = 0;
+    published.store(0, std::memory_order_relaxed);
+    written.store(0, std::memory_order_relaxed);
+    failed.store(false, std::memory_order_relaxed);
     failure.clear();
+    stopping = false;
     thread = std::thread([this] { WriteOut(); });
     return true;
 }
 
+float* AudioFileWriter::Part(unsigned part, int channel) const
+{
+    return ring + (static_cast<size_t>(part % kParts) * 2 + static_cast<size_t>(channel)) * kPartFrames;
+}
+
 void AudioFileWriter::Place(int frames, float*& left, float*& right)
 {
-    assert(frames >= 0 && static_cast<size_t>(frames) <= kBufferFrames);
-    if (kBufferFrames - buffered < static_cast<size_t>(frames)) {
-        std::string failed;  // kept, and reported by the next Write that flushes
-        Flush(failed);
+    assert(frames >= 0);
+    if (static_cast<size_t>(frames) > kPartFrames) {
+        return;
     }
-    left = filling[0].data() + buffered;
-    right = filling[1].data() + buffered;
+    if (kPartFrames - filled < static_cast<size_t>(frames)) {
+        Publish();
+    }
+    if (filled == 0) {
+        WaitForRoom();
+    }
+    left = Part(handed, 0) + filled;
+    right = Part(handed, 1) + filled;
 }
 
 bool AudioFileWriter::Write(const float* left, const float* right, int frames, std::string& error)
 {
-    for (int done = 0; done < frames;) {
-        const auto count = std::min(kBufferFrames - buffered, static_cast<size_t>(frames - done));
+    for (size_t done = 0; done < static_cast<size_t>(frames);) {
+        if (filled == 0) {
+            WaitForRoom();
+        }
+        const size_t count = std::min(kPartFrames - filled, static_cast<size_t>(frames) - done);
         // Frames rendered where Place put them are in place already.
         for (int c = 0; c < 2; ++c) {
             const float* from = (c == 0 ? left : right) + done;
-            float* to = filling[c].data() + buffered;
+            float* to = Part(handed, c) + filled;
             if (from != to) {
                 std::copy_n(from, count, to);
             }
         }
-        buffered += count;
-        done += static_cast<int>(count);
-        if (buffered == kBufferFrames && !Flush(error)) {
-            return false;
+        filled += count;
+        done += count;
+        if (filled == kPartFrames) {
+            Publish();
         }
     }
+    return !Failed(error);
+}
+
+void AudioFileWriter::Publish()
+{
+    if (filled == 0) {
+        return;
+    }
+    partFrames[handed % kParts] = filled;
+    published.store(++handed, std::memory_order_release);
+    filled = 0;
+}
+
+void AudioFileWriter::WaitForRoom()
+{
+    // The thread drops the parts after a failure, so that this never waits for good.
+    for (unsigned seen = written.load(std::memory_order_acquire); handed - seen >= kParts;
+         seen = written.load(std::memory_order_acquire)) {
+        written.wait(seen, std::memory_order_acquire);
+    }
+}
+
+bool AudioFileWriter::Failed(std::string& error) const
+{
+    if (!failed.load(std::memory_order_acquire)) {
+        return false;
+    }
+    error = failure;
     return true;
 }
 
-bool AudioFileWriter::Flush(std::string& error, bool wake)
+bool AudioFileWriter::OpenFile()
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (pending > 0) {
-        // The thread has not come for the last part yet: no use waiting for its next look.
-        work.notify_one();
-        written.wait(lock, [this] { return pending == 0; });
-    }
-    if (!failure.empty()) {
-        error = failure;
-        buffered = 0;
+    std::string why;
+    sound = SoundFileLibrary(why);
+    if (!sound) {
+        failure = "cannot write " + path + ": " + why;
         return false;
     }
-    if (buffered > 0) {
-        filling[0].swap(writing[0]);
-        filling[1].swap(writing[1]);
-        pending = buffered;
-        buffered = 0;
-        lock.unlock();
-        if (wake) {
-            work.notify_one();
-        }
+    file = sound->openDescriptor(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (!file) {
+        failure = "cannot write " + path + ": " + sound->errorText(nullptr);
+        return false;
     }
+    // Integer files get values beyond full scale clipped, not wrapped.
+    sound->command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
 void AudioFileWriter::WriteOut()
 {
+    if (!OpenFile()) {
+        failed.store(true, std::memory_order_release);
+    }
+    std::vector<float> interleaved(2 * kPartFrames);
+    unsigned done = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        // The thread looks for work every millisecond rather than being woken for each part:
+        // The thread looks for parts every millisecond rather than being woken for each:
         // waking a sleeping thread costs the rendering thread a system call and an interrupt to
         // another processor each time, some 20 microseconds on a virtual machine.
-        while (pending == 0 && !stopping) {
+        unsigned ready = published.load(std::memory_order_acquire);
+        while (ready == done && !stopping) {
             work.wait_for(lock, std::chrono::milliseconds(1));
+            ready = published.load(std::memory_order_acquire);
         }
-        if (pending == 0) {
+        if (ready == done) {
             return;
         }
-        const size_t frames = pending;
         lock.unlock();
-        bool complete = true;
-        for (size_t start = 0; start < frames && complete; start += kChunkFrames) {
-            const size_t count = std::min(kChunkFrames, frames - start);
-            for (size_t i = 0; i < count; ++i) {
-                interleaved[2 * i] = writing[0][start + i];
-                interleaved[2 * i + 1] = writing[1][start + i];
+        for (; done != ready; ++done) {
+            if (!failed.load(std::memory_order_relaxed)) {
+                const size_t frames = partFrames[done % kParts];
+                const float* left = Part(done, 0);
+                const float* right = Part(done, 1);
+                for (size_t i = 0; i < frames; ++i) {
+                    interleaved[2 * i] = left[i];
+                    interleaved[2 * i + 1] = right[i];
+                }
+                const auto wanted = static_cast<sf_count_t>(frames);
+                if (sound->writeFrames(file, interleaved.data(), wanted) != wanted) {
+                    failure = "cannot write " + path + ": " + sound->errorText(file);
+                    failed.store(true, std::memory_order_release);
+                }
             }
-            const auto wanted = static_cast<sf_count_t>(count);
-            complete = sf_writef_float(file, interleaved.data(), wanted) == wanted;
+            written.store(done + 1, std::memory_order_release);
+            written.notify_one();
         }
         // The disk starts taking what is written now, beside the render, so that the flush
-        // before the rename waits only for the last part.
+        // before the rename waits only for the last parts.
         sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
         lock.lock();
-        if (!complete && failure.empty()) {
-            failure = "cannot write " + path + ": " + sf_strerror(file);
-        }
-        pending = 0;
-        written.notify_one();
     }
 }
 
@@ -186,8 +233,7 @@ void AudioFileWriter::StopThread()
         return;
     }
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        written.wait(lock, [this] { return pending == 0; });
+        const std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
     }
     work.notify_one();
@@ -196,19 +242,16 @@ void AudioFileWriter::StopThread()
 
 bool AudioFileWriter::Close(std::string& error)
 {
-    bool written = Flush(error, true);
+    Publish();
     StopThread();
-    if (written && !failure.empty()) {
-        error = failure;
-        written = false;
-    }
-    const int closing = sf_close(file);
+    bool complete = !Failed(error);
+    const int closing = file ? sound->close(file) : 0;
     file = nullptr;
-    if (written && closing) {
-        error = "cannot finish " + path + ": " + sf_error_number(closing);
-        written = false;
+    if (complete && closing) {
+        error = "cannot finish " + path + ": " + sound->errorNumberText(closing);
+        complete = false;
     }
-    if (!written) {
+    if (!complete) {
         output.Discard();
         return false;
     }

@@ -34,11 +34,19 @@ int SampleFormat(SampleDepth depth)
                                          : SF_FORMAT_FLOAT;
 }
 
+// Maps the pages of a part before it is first rendered into, by a thread of the host: one by one,
+// where the plug-in first writes, each would cost it a page fault of its own. A kernel without
+// the request leaves them to those faults.
+void Populate(void* pages, size_t bytes)
+{
+    madvise(pages, bytes, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 AudioFileWriter::~AudioFileWriter()
 {
-    StopThread();
+    End(Ending::Abandon);
     if (file) {
         sound->close(file);
     }
@@ -57,7 +65,7 @@ const char* AudioFileWriter::DepthName(SampleDepth depth)
     return depth == SampleDepth::Pcm16 ? "16-bit" : depth == SampleDepth::Pcm24 ? "24-bit" : "32-bit float";
 }
 
-bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth, std::string& error)
+void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth)
 {
     assert(!thread.joinable());
     path = outputPath;
@@ -65,19 +73,15 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = ContainerFormat(path) | SampleFormat(depth);
-    if (output.Create(path) != SaveResult::Saved) {
-        error = "cannot write " + path + ": " + output.ErrorText();
-        return false;
-    }
     if (!ring) {
-        // The ring's pages are all mapped at once: one by one, where the plug-in first renders
-        // into them, each would cost a page fault of its own.
         ringBytes = kParts * 2 * kPartFrames * sizeof(float);
-        void* pages = mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* pages = mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) {
             throw std::bad_alloc();
         }
         ring = static_cast<float*>(pages);
+        // The first part is rendered into at once; the thread maps the pages of the others.
+        Populate(ring, kPartFrames * 2 * sizeof(float));
     }
     handed = 0;
     filled = 0;
@@ -85,9 +89,8 @@ bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     written.store(0, std::memory_order_relaxed);
     failed.store(false, std::memory_order_relaxed);
     failure.clear();
-    stopping = false;
+    ending = Ending::None;
     thread = std::thread([this] { WriteOut(); });
-    return true;
 }
 
 float* AudioFileWriter::Part(unsigned part, int channel) const
@@ -163,17 +166,27 @@ bool AudioFileWriter::Failed(std::string& error) const
     return true;
 }
 
+void AudioFileWriter::Fail(const std::string& why)
+{
+    failure = "cannot write " + path + ": " + why;
+    failed.store(true, std::memory_order_release);
+}
+
 bool AudioFileWriter::OpenFile()
 {
+    if (output.Create(path) != SaveResult::Saved) {
+        Fail(output.ErrorText());
+        return false;
+    }
     std::string why;
     sound = SoundFileLibrary(why);
     if (!sound) {
-        failure = "cannot write " + path + ": " + why;
+        Fail(why);
         return false;
     }
     file = sound->openDescriptor(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
-        failure = "cannot write " + path + ": " + sound->errorText(nullptr);
+        Fail(sound->errorText(nullptr));
         return false;
     }
     // Integer files get values beyond full scale clipped, not wrapped.
@@ -183,9 +196,9 @@ bool AudioFileWriter::OpenFile()
 
 void AudioFileWriter::WriteOut()
 {
-    if (!OpenFile()) {
-        failed.store(true, std::memory_order_release);
-    }
+    const size_t partBytes = kPartFrames * 2 * sizeof(float);
+    Populate(reinterpret_cast<char*>(ring) + partBytes, ringBytes - partBytes);
+    OpenFile();
     std::vector<float> interleaved(2 * kPartFrames);
     unsigned done = 0;
     std::unique_lock<std::mutex> lock(mutex);
@@ -194,32 +207,21 @@ void AudioFileWriter::WriteOut()
         // waking a sleeping thread costs the rendering thread a system call and an interrupt to
         // another processor each time, some 20 microseconds on a virtual machine.
         unsigned ready = published.load(std::memory_order_acquire);
-        while (ready == done && !stopping) {
+        while (ready == done && ending == Ending::None) {
             work.wait_for(lock, std::chrono::milliseconds(1));
             ready = published.load(std::memory_order_acquire);
         }
+        if (ending == Ending::Abandon) {
+            return;
+        }
         if (ready == done) {
+            lock.unlock();
+            CompleteFile();
             return;
         }
         lock.unlock();
-        for (; done != ready; ++done) {
-            if (!failed.load(std::memory_order_relaxed)) {
-                const size_t frames = partFrames[done % kParts];
-                const float* left = Part(done, 0);
-                const float* right = Part(done, 1);
-                for (size_t i = 0; i < frames; ++i) {
-                    interleaved[2 * i] = left[i];
-                    interleaved[2 * i + 1] = right[i];
-                }
-                const auto wanted = static_cast<sf_count_t>(frames);
-                if (sound->writeFrames(file, interleaved.data(), wanted) != wanted) {
-                    failure = "cannot write " + path + ": " + sound->errorText(file);
-                    failed.store(true, std::memory_order_release);
-                }
-            }
-            written.store(done + 1, std::memory_order_release);
-            written.notify_one();
-        }
+        WriteParts(done, ready, interleaved);
+        done = ready;
         // The disk starts taking what is written now, beside the render, so that the flush
         // before the rename waits only for the last parts.
         sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -227,36 +229,74 @@ void AudioFileWriter::WriteOut()
     }
 }
 
-void AudioFileWriter::StopThread()
+void AudioFileWriter::WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved)
+{
+    for (unsigned part = from; part != to; ++part) {
+        // After a failure the parts are dropped, so that the render is never kept waiting.
+        if (!failed.load(std::memory_order_relaxed)) {
+            const size_t frames = partFrames[part % kParts];
+            const float* left = Part(part, 0);
+            const float* right = Part(part, 1);
+            for (size_t i = 0; i < frames; ++i) {
+                interleaved[2 * i] = left[i];
+                interleaved[2 * i + 1] = right[i];
+            }
+            const auto wanted = static_cast<sf_count_t>(frames);
+            if (sound->writeFrames(file, interleaved.data(), wanted) != wanted) {
+                Fail(sound->errorText(file));
+            }
+        }
+        written.store(part + 1, std::memory_order_release);
+        written.notify_one();
+    }
+}
+
+void AudioFileWriter::CompleteFile()
+{
+    const int closing = file ? sound->close(file) : 0;
+    file = nullptr;
+    if (failed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (closing) {
+        failure = "cannot finish " + path + ": " + sound->errorNumberText(closing);
+        failed.store(true, std::memory_order_release);
+    } else if (output.Finish() != SaveResult::Saved) {
+        Fail(output.ErrorText());
+    }
+}
+
+void AudioFileWriter::End(Ending how)
 {
     if (!thread.joinable()) {
         return;
     }
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
+        ending = how;
     }
     work.notify_one();
     thread.join();
 }
 
-bool AudioFileWriter::Close(std::string& error)
+void AudioFileWriter::Finish()
 {
     Publish();
-    StopThread();
-    bool complete = !Failed(error);
-    const int closing = file ? sound->close(file) : 0;
-    file = nullptr;
-    if (complete && closing) {
-        error = "cannot finish " + path + ": " + sound->errorNumberText(closing);
-        complete = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    ending = Ending::Complete;
+    work.notify_one();
+}
+
+bool AudioFileWriter::Close(std::string& error)
+{
+    if (ending == Ending::None) {
+        Finish();
     }
-    if (!complete) {
+    if (thread.joinable()) {
+        thread.join();
+    }
+    if (Failed(error)) {
         output.Discard();
-        return false;
-    }
-    if (output.Finish() != SaveResult::Saved) {
-        error = "cannot write " + path + ": " + output.ErrorText();
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/render_options.h"
 #include "host/sound_libraries.h"
@@ -23,10 +24,10 @@ public:
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    // WAV, FLAC or AIFF by extension; false with error set when the new file cannot be created.
-    // The writer's thread loads libsndfile and opens the file on it while the first blocks are
-    // gathered; a failure there is reported by Write or Close.
-    bool Open(const std::string& path, double sampleRate, SampleDepth depth, std::string& error);
+    // WAV, FLAC or AIFF by extension. The writer's thread creates the new file, loads libsndfile
+    // and opens the file through it while the first blocks are gathered, so that a failure to do
+    // so is reported by the next Write or by Close.
+    void Open(const std::string& path, double sampleRate, SampleDepth depth);
     // The frames are gathered in a ring of parts, each written whole by the writer's thread.
     static constexpr size_t kPartFrames = 8192;  // 32 KiB a channel
     static constexpr unsigned kParts = 8;
@@ -37,7 +38,11 @@ public:
     // Gathers the frames into parts, each handed to the writer's thread once full, which writes
     // it while the next frames are rendered. False with error set once a write has failed.
     bool Write(const float* left, const float* right, int frames, std::string& error);
-    // Writes the rest and completes the new file on the disk; the target is still untouched.
+    // Hands the rest to the writer's thread, which completes the new file on the disk while the
+    // caller goes on; no Place or Write may follow.
+    void Finish();
+    // Finishes, if not yet done, and waits until the new file is complete; the target is still
+    // untouched. False with error set when any step failed, and the new file is then removed.
     bool Close(std::string& error);
     // The complete file, for its Replace; destroying the writer without it leaves the target alone.
     AtomicFile& Output() { return output; }
@@ -46,16 +51,22 @@ public:
     static const char* DepthName(SampleDepth depth);
 
 private:
+    enum class Ending { None, Complete, Abandon };
+
     float* Part(unsigned part, int channel) const;
     // Hands the part being filled to the thread.
     void Publish();
     // Waits, which a normal render never does, while every part is still to be written.
     void WaitForRoom();
     bool Failed(std::string& error) const;
-    // The thread: opens the file, then writes each part handed to it, in order.
+    // The thread: creates and opens the file, writes each part handed to it, in order, and
+    // completes the file.
     void WriteOut();
     bool OpenFile();
-    void StopThread();
+    void WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
+    void CompleteFile();
+    void Fail(const std::string& why);
+    void End(Ending how);
 
     AtomicFile output;
     std::string path;
@@ -73,6 +84,6 @@ private:
     std::string failure;  // the first failure, set by the thread before failed
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable work;  // wakes the thread to stop
-    bool stopping = false;
+    std::condition_variable work;  // wakes the thread to end
+    Ending ending = Ending::None;
 };

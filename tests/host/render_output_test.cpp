@@ -143,7 +143,7 @@ TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
     const std::string path = Scratch("placed.wav");
     AudioFileWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.Open(path, 44100, SampleDepth::Float, error)) << error;
+    writer.Open(path, 44100, SampleDepth::Float);
     const auto value = [](long long frame, int channel) {
         return static_cast<float>(frame % 65521) * (channel ? -1.0f : 1.0f);
     };

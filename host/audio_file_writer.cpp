@@ -90,6 +90,8 @@ void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     failed.store(false, std::memory_order_relaxed);
     failure.clear();
     ending = Ending::None;
+    next = Next::Waiting;
+    then = nullptr;
     thread = std::thread([this] { WriteOut(); });
 }
 
@@ -217,6 +219,7 @@ void AudioFileWriter::WriteOut()
         if (ready == done) {
             lock.unlock();
             CompleteFile();
+            RunThen();
             return;
         }
         lock.unlock();
@@ -266,6 +269,32 @@ void AudioFileWriter::CompleteFile()
     }
 }
 
+void AudioFileWriter::RunThen()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    work.wait(lock, [this] { return next != Next::Waiting || ending == Ending::Abandon; });
+    if (next != Next::Then || ending == Ending::Abandon || failed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    lock.unlock();
+    std::string why;
+    if (!then(why)) {
+        failure = why;
+        failed.store(true, std::memory_order_release);
+    }
+}
+
+void AudioFileWriter::Then(std::function<bool(std::string& error)> step)
+{
+    if (ending == Ending::None) {
+        Finish();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    then = std::move(step);
+    next = Next::Then;
+    work.notify_one();
+}
+
 void AudioFileWriter::End(Ending how)
 {
     if (!thread.joinable()) {
@@ -293,6 +322,13 @@ bool AudioFileWriter::Close(std::string& error)
         Finish();
     }
     if (thread.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (next == Next::Waiting) {
+                next = Next::Nothing;
+            }
+        }
+        work.notify_one();
         thread.join();
     }
     if (Failed(error)) {

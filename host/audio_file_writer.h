@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -41,8 +42,12 @@ public:
     // Hands the rest to the writer's thread, which completes the new file on the disk while the
     // caller goes on; no Place or Write may follow.
     void Finish();
-    // Finishes, if not yet done, and waits until the new file is complete; the target is still
-    // untouched. False with error set when any step failed, and the new file is then removed.
+    // Once the new file is complete, the writer's thread runs then, while the caller goes on (to
+    // replace the targets beside the plug-in's closing); Close reports its failure as its own.
+    void Then(std::function<bool(std::string& error)> then);
+    // Finishes, if not yet done, and waits until the new file is complete and any Then has run;
+    // the target is untouched unless that replaced it. False with error set when any step failed,
+    // and the new file is then removed.
     bool Close(std::string& error);
     // The complete file, for its Replace; destroying the writer without it leaves the target alone.
     AtomicFile& Output() { return output; }
@@ -52,6 +57,7 @@ public:
 
 private:
     enum class Ending { None, Complete, Abandon };
+    enum class Next { Waiting, Then, Nothing };  // after a complete file
 
     float* Part(unsigned part, int channel) const;
     // Hands the part being filled to the thread.
@@ -65,6 +71,7 @@ private:
     bool OpenFile();
     void WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
     void CompleteFile();
+    void RunThen();
     void Fail(const std::string& why);
     void End(Ending how);
 
@@ -86,4 +93,6 @@ private:
     std::mutex mutex;
     std::condition_variable work;  // wakes the thread to end
     Ending ending = Ending::None;
+    Next next = Next::Waiting;
+    std::function<bool(std::string& error)> then;
 };

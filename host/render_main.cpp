@@ -282,16 +282,15 @@ int Render(int argc, char** argv)
     if (!options.plotPath.empty() && !output.DrawPicture(PictureTitle(*plugin, options, pattern), pattern, error)) {
         return failOutput();
     }
-    // Closing the effect is a call into the plug-in like any other, counted in its time.
-    plugin->Close();
-    if (!output.CloseAudio(error)) {
-        return Fail(kExitOutputUnwritable, error);
-    }
     if (interrupted) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
-    // Only a run whose outputs are all complete replaces any of their targets.
-    if (!output.Replace(error)) {
+    // Only a run whose outputs are all complete replaces any of their targets, here on the
+    // writer's thread while the plug-in closes.
+    output.ReplaceWhenComplete();
+    // Closing the effect is a call into the plug-in like any other, counted in its time.
+    plugin->Close();
+    if (!output.CloseAudio(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     if (!options.quiet) {

@@ -73,6 +73,11 @@ bool RenderOutput::Replace(std::string& error)
     return true;
 }
 
+void RenderOutput::ReplaceWhenComplete()
+{
+    writer.Then([this](std::string& error) { return Replace(error); });
+}
+
 void RenderOutput::PrintAudioSummary(const std::string& through) const
 {
     std::printf("%s: %.3f s, %.0f Hz, stereo, %s%s\n", options.output.c_str(),

@@ -27,7 +27,8 @@ public:
     bool Add(const float* left, const float* right, int frames, std::string& error);
     // Has the audio file completed on the disk while the caller goes on; no Add may follow.
     void FinishAudio();
-    // Waits until the audio file is complete; false with error set when it could not be written.
+    // Waits until the audio file is complete, and replaced when asked; false with error set when
+    // it could not be written.
     bool CloseAudio(std::string& error);
     // The new file of --save-state, for the caller to write.
     AtomicFile& StateFile() { return stateFile; }
@@ -35,6 +36,9 @@ public:
     bool DrawPicture(const std::string& title, const PatternGrid* pattern, std::string& error);
     // Replaces every target with its complete new file.
     bool Replace(std::string& error);
+    // Replaces them on the writer's thread once the audio file is complete, while the caller goes
+    // on; CloseAudio then waits for that and reports its failure.
+    void ReplaceWhenComplete();
 
     // The summary's lines on the audio: length, rate and format (then through), peak and RMS.
     void PrintAudioSummary(const std::string& through) const;

@@ -65,10 +65,11 @@ const char* AudioFileWriter::DepthName(SampleDepth depth)
     return depth == SampleDepth::Pcm16 ? "16-bit" : depth == SampleDepth::Pcm24 ? "24-bit" : "32-bit float";
 }
 
-void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth)
+void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth, long long frames)
 {
     assert(!thread.joinable());
     path = outputPath;
+    expectedFrames = frames;
     info = SF_INFO{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
@@ -203,14 +204,19 @@ void AudioFileWriter::WriteOut()
     OpenFile();
     std::vector<float> interleaved(2 * kPartFrames);
     unsigned done = 0;
+    long long framesDone = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         // The thread looks for parts every millisecond rather than being woken for each:
         // waking a sleeping thread costs the rendering thread a system call and an interrupt to
-        // another processor each time, some 20 microseconds on a virtual machine.
+        // another processor each time, some 20 microseconds on a virtual machine. Within the last
+        // parts it looks ten times as often, so that the end finds it almost done.
+        const bool nearEnd =
+            expectedFrames > 0 && expectedFrames - framesDone <= static_cast<long long>(kParts / 2 * kPartFrames);
+        const auto interval = std::chrono::microseconds(nearEnd ? 100 : 1000);
         unsigned ready = published.load(std::memory_order_acquire);
         while (ready == done && ending == Ending::None) {
-            work.wait_for(lock, std::chrono::milliseconds(1));
+            work.wait_for(lock, interval);
             ready = published.load(std::memory_order_acquire);
         }
         if (ending == Ending::Abandon) {
@@ -223,7 +229,7 @@ void AudioFileWriter::WriteOut()
             return;
         }
         lock.unlock();
-        WriteParts(done, ready, interleaved);
+        framesDone += static_cast<long long>(WriteParts(done, ready, interleaved));
         done = ready;
         // The disk starts taking what is written now, beside the render, so that the flush
         // before the rename waits only for the last parts.
@@ -232,12 +238,14 @@ void AudioFileWriter::WriteOut()
     }
 }
 
-void AudioFileWriter::WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved)
+size_t AudioFileWriter::WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved)
 {
+    size_t all = 0;
     for (unsigned part = from; part != to; ++part) {
+        const size_t frames = partFrames[part % kParts];
+        all += frames;
         // After a failure the parts are dropped, so that the render is never kept waiting.
         if (!failed.load(std::memory_order_relaxed)) {
-            const size_t frames = partFrames[part % kParts];
             const float* left = Part(part, 0);
             const float* right = Part(part, 1);
             for (size_t i = 0; i < frames; ++i) {
@@ -252,6 +260,7 @@ void AudioFileWriter::WriteParts(unsigned from, unsigned to, std::vector<float>&
         written.store(part + 1, std::memory_order_release);
         written.notify_one();
     }
+    return all;
 }
 
 void AudioFileWriter::CompleteFile()

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,8 +27,9 @@ public:
 
     // WAV, FLAC or AIFF by extension. The writer's thread creates the new file, loads libsndfile
     // and opens the file through it while the first blocks are gathered, so that a failure to do
-    // so is reported by the next Write or by Close.
-    void Open(const std::string& path, double sampleRate, SampleDepth depth);
+    // so is reported by the next Write or by Close. frames, when known, is the length to come,
+    // near whose end the thread looks for parts more often, so that little is left at Finish.
+    void Open(const std::string& path, double sampleRate, SampleDepth depth, long long frames = 0);
     // The frames are gathered in a ring of parts, each written whole by the writer's thread.
     static constexpr size_t kPartFrames = 8192;  // 32 KiB a channel
     static constexpr unsigned kParts = 8;
@@ -42,8 +43,8 @@ public:
     // Hands the rest to the writer's thread, which completes the new file on the disk while the
     // caller goes on; no Place or Write may follow.
     void Finish();
-    // Once the new file is complete, the writer's thread runs then, while the caller goes on (to
-    // replace the targets beside the plug-in's closing); Close reports its failure as its own.
+    // Once the new file is complete, and unless a step failed, the writer's thread runs then (the
+    // replacing of the targets) while the caller goes on; Close reports its failure as its own.
     void Then(std::function<bool(std::string& error)> then);
     // Finishes, if not yet done, and waits until the new file is complete and any Then has run;
     // the target is untouched unless that replaced it. False with error set when any step failed,
@@ -69,7 +70,8 @@ private:
     // completes the file.
     void WriteOut();
     bool OpenFile();
-    void WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
+    // Writes the parts in [from, to); the frames in them.
+    size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
     void CompleteFile();
     void RunThen();
     void Fail(const std::string& why);
@@ -77,6 +79,7 @@ private:
 
     AtomicFile output;
     std::string path;
+    long long expectedFrames = 0;  // 0: not known
     SF_INFO info{};
     const SoundFileFunctions* sound = nullptr;  // the thread's until it ends
     SNDFILE* file = nullptr;                    // the thread's until it ends

@@ -147,11 +147,12 @@ void InputSignal::Fill(float* left, float* right, int frames)
         }
         break;
     }
-    default:
+    case InputKind::Silence:
         std::fill(left, left + count, 0.0f);
+        std::fill(right, right + count, 0.0f);
         break;
     }
-    if (request.kind != InputKind::File) {
+    if (request.kind != InputKind::File && request.kind != InputKind::Silence) {
         std::copy_n(left, count, right);
     }
     position += frames;

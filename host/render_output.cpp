@@ -19,7 +19,7 @@ bool RenderOutput::Open(std::string& error)
     if (plotting && !WaveformPlot::LoadDrawing(options.plotPath, error)) {
         return false;
     }
-    writer.Open(options.output, options.sampleRate, depth);
+    writer.Open(options.output, options.sampleRate, depth, frames);
     return true;
 }
 

@@ -46,12 +46,14 @@ private:
     void* handle = nullptr;
 };
 
-// A library's functions, or why they cannot be had, found on the first call.
+// A library's functions, or why they cannot be had, found when it is made.
 template <typename Functions>
-struct Loaded {
-    Functions functions;
-    std::string failure;
-    bool complete = false;
+class Loaded {
+public:
+    Loaded(bool (*load)(const char*, Functions&, std::string&), const char* soname)
+        : complete(load(soname, functions, failure))
+    {
+    }
 
     const Functions* Get(std::string& why) const
     {
@@ -61,6 +63,11 @@ struct Loaded {
         }
         return &functions;
     }
+
+private:
+    Functions functions;
+    std::string failure;
+    bool complete;
 };
 
 }  // namespace
@@ -87,23 +94,15 @@ bool LoadSampleRateFunctions(const char* soname, SampleRateFunctions& functions,
         .Complete();
 }
 
+// Thread-safe: the first caller loads, any other waits for it.
 const SoundFileFunctions* SoundFileLibrary(std::string& why)
 {
-    // Thread-safe: the first caller loads, any other waits for it.
-    static const Loaded<SoundFileFunctions> library = [] {
-        Loaded<SoundFileFunctions> loading;
-        loading.complete = LoadSoundFileFunctions("libsndfile.so.1", loading.functions, loading.failure);
-        return loading;
-    }();
+    static const Loaded<SoundFileFunctions> library(LoadSoundFileFunctions, "libsndfile.so.1");
     return library.Get(why);
 }
 
 const SampleRateFunctions* SampleRateLibrary(std::string& why)
 {
-    static const Loaded<SampleRateFunctions> library = [] {
-        Loaded<SampleRateFunctions> loading;
-        loading.complete = LoadSampleRateFunctions("libsamplerate.so.0", loading.functions, loading.failure);
-        return loading;
-    }();
+    static const Loaded<SampleRateFunctions> library(LoadSampleRateFunctions, "libsamplerate.so.0");
     return library.Get(why);
 }

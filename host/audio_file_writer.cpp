@@ -199,8 +199,14 @@ bool AudioFileWriter::OpenFile()
 
 void AudioFileWriter::WriteOut()
 {
+    // Only the parts a render of known length will fill.
+    const size_t parts =
+        expectedFrames > 0 ? std::min<size_t>(kParts, (static_cast<size_t>(expectedFrames) + kPartFrames - 1) / kPartFrames)
+                           : kParts;
     const size_t partBytes = kPartFrames * 2 * sizeof(float);
-    Populate(reinterpret_cast<char*>(ring) + partBytes, ringBytes - partBytes);
+    if (parts > 1) {
+        Populate(reinterpret_cast<char*>(ring) + partBytes, (parts - 1) * partBytes);
+    }
     OpenFile();
     std::vector<float> interleaved(2 * kPartFrames);
     unsigned done = 0;

@@ -1,14 +1,15 @@
 #include "host/audio_file_writer.h"
 
 #include <fcntl.h>
-#include <fcntl.h>
-#include <sndfile.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cctype>
 #include <filesystem>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -33,13 +34,24 @@ int SampleFormat(SampleDepth depth)
                                          : SF_FORMAT_FLOAT;
 }
 
+// Maps the pages of a part before it is first rendered into, by a thread of the host: one by one,
+// where the plug-in first writes, each would cost it a page fault of its own. A kernel without
+// the request leaves them to those faults.
+void Populate(void* pages, size_t bytes)
+{
+    madvise(pages, bytes, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 AudioFileWriter::~AudioFileWriter()
 {
-    StopThread();
+    End(Ending::Abandon);
     if (file) {
-        sf_close(file);
+        sound->close(file);
+    }
+    if (ring) {
+        munmap(ring, ringBytes);
     }
 }
 
@@ -53,167 +65,289 @@ const char* AudioFileWriter::DepthName(SampleDepth depth)
     return depth == SampleDepth::Pcm16 ? "16-bit" : depth == SampleDepth::Pcm24 ? "24-bit" : "32-bit float";
 }
 
-bool AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth, std::string& error)
+void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, SampleDepth depth, long long frames)
 {
+    assert(!thread.joinable());
     path = outputPath;
-    SF_INFO info{};
+    expectedFrames = frames;
+    info = SF_INFO{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = ContainerFormat(path) | SampleFormat(depth);
-    if (output.Create(path) != SaveResult::Saved) {
-        error = "cannot write " + path + ": " + output.ErrorText();
-        return false;
+    if (!ring) {
+        ringBytes = kParts * 2 * kPartFrames * sizeof(float);
+        void* pages = mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        ring = static_cast<float*>(pages);
+        // The first part is rendered into at once; the thread maps the pages of the others.
+        Populate(ring, kPartFrames * 2 * sizeof(float));
     }
-    file = sf_open_fd(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
-    if (!file) {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
-        output.Discard();
-        return false;
-    }
-    // Integer files get values beyond full scale clipped, not wrapped.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    for (int c = 0; c < 2; ++c) {
-        filling[c].resize(kBufferFrames);
-        writing[c].resize(kBufferFrames);
-    }
-    interleaved.resize(2 * kChunkFrames);
-    buffered = 0;
-    pending = 0;
-    stopping = false;
+    handed = 0;
+    filled = 0;
+    published.store(0, std::memory_order_relaxed);
+    written.store(0, std::memory_order_relaxed);
+    failed.store(false, std::memory_order_relaxed);
     failure.clear();
+    ending = Ending::None;
+    next = Next::Waiting;
+    then = nullptr;
     thread = std::thread([this] { WriteOut(); });
-    return true;
+}
+
+float* AudioFileWriter::Part(unsigned part, int channel) const
+{
+    return ring + (static_cast<size_t>(part % kParts) * 2 + static_cast<size_t>(channel)) * kPartFrames;
 }
 
 void AudioFileWriter::Place(int frames, float*& left, float*& right)
 {
-    assert(frames >= 0 && static_cast<size_t>(frames) <= kBufferFrames);
-    if (kBufferFrames - buffered < static_cast<size_t>(frames)) {
-        std::string failed;  // kept, and reported by the next Write that flushes
-        Flush(failed);
+    assert(frames >= 0);
+    if (static_cast<size_t>(frames) > kPartFrames) {
+        return;
     }
-    left = filling[0].data() + buffered;
-    right = filling[1].data() + buffered;
+    if (kPartFrames - filled < static_cast<size_t>(frames)) {
+        Publish();
+    }
+    if (filled == 0) {
+        WaitForRoom();
+    }
+    left = Part(handed, 0) + filled;
+    right = Part(handed, 1) + filled;
 }
 
 bool AudioFileWriter::Write(const float* left, const float* right, int frames, std::string& error)
 {
-    for (int done = 0; done < frames;) {
-        const auto count = std::min(kBufferFrames - buffered, static_cast<size_t>(frames - done));
+    for (size_t done = 0; done < static_cast<size_t>(frames);) {
+        if (filled == 0) {
+            WaitForRoom();
+        }
+        const size_t count = std::min(kPartFrames - filled, static_cast<size_t>(frames) - done);
         // Frames rendered where Place put them are in place already.
         for (int c = 0; c < 2; ++c) {
             const float* from = (c == 0 ? left : right) + done;
-            float* to = filling[c].data() + buffered;
+            float* to = Part(handed, c) + filled;
             if (from != to) {
                 std::copy_n(from, count, to);
             }
         }
-        buffered += count;
-        done += static_cast<int>(count);
-        if (buffered == kBufferFrames && !Flush(error)) {
-            return false;
+        filled += count;
+        done += count;
+        if (filled == kPartFrames) {
+            Publish();
         }
     }
+    return !Failed(error);
+}
+
+void AudioFileWriter::Publish()
+{
+    if (filled == 0) {
+        return;
+    }
+    partFrames[handed % kParts] = filled;
+    published.store(++handed, std::memory_order_release);
+    filled = 0;
+}
+
+void AudioFileWriter::WaitForRoom()
+{
+    // The thread drops the parts after a failure, so that this never waits for good.
+    for (unsigned seen = written.load(std::memory_order_acquire); handed - seen >= kParts;
+         seen = written.load(std::memory_order_acquire)) {
+        written.wait(seen, std::memory_order_acquire);
+    }
+}
+
+bool AudioFileWriter::Failed(std::string& error) const
+{
+    if (!failed.load(std::memory_order_acquire)) {
+        return false;
+    }
+    error = failure;
     return true;
 }
 
-bool AudioFileWriter::Flush(std::string& error, bool wake)
+void AudioFileWriter::Fail(const std::string& why)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (pending > 0) {
-        // The thread has not come for the last part yet: no use waiting for its next look.
-        work.notify_one();
-        written.wait(lock, [this] { return pending == 0; });
-    }
-    if (!failure.empty()) {
-        error = failure;
-        buffered = 0;
+    failure = "cannot write " + path + ": " + why;
+    failed.store(true, std::memory_order_release);
+}
+
+bool AudioFileWriter::OpenFile()
+{
+    if (output.Create(path) != SaveResult::Saved) {
+        Fail(output.ErrorText());
         return false;
     }
-    if (buffered > 0) {
-        filling[0].swap(writing[0]);
-        filling[1].swap(writing[1]);
-        pending = buffered;
-        buffered = 0;
-        lock.unlock();
-        if (wake) {
-            work.notify_one();
-        }
+    std::string why;
+    sound = SoundFileLibrary(why);
+    if (!sound) {
+        Fail(why);
+        return false;
     }
+    file = sound->openDescriptor(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (!file) {
+        Fail(sound->errorText(nullptr));
+        return false;
+    }
+    // Integer files get values beyond full scale clipped, not wrapped.
+    sound->command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
 void AudioFileWriter::WriteOut()
 {
+    // Only the parts a render of known length will fill.
+    const size_t parts =
+        expectedFrames > 0 ? std::min<size_t>(kParts, (static_cast<size_t>(expectedFrames) + kPartFrames - 1) / kPartFrames)
+                           : kParts;
+    const size_t partBytes = kPartFrames * 2 * sizeof(float);
+    if (parts > 1) {
+        Populate(reinterpret_cast<char*>(ring) + partBytes, (parts - 1) * partBytes);
+    }
+    OpenFile();
+    std::vector<float> interleaved(2 * kPartFrames);
+    unsigned done = 0;
+    long long framesDone = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        // The thread looks for work every millisecond rather than being woken for each part:
+        // The thread looks for parts every millisecond rather than being woken for each:
         // waking a sleeping thread costs the rendering thread a system call and an interrupt to
-        // another processor each time, some 20 microseconds on a virtual machine.
-        while (pending == 0 && !stopping) {
-            work.wait_for(lock, std::chrono::milliseconds(1));
+        // another processor each time, some 20 microseconds on a virtual machine. Within the last
+        // parts it looks ten times as often, so that the end finds it almost done.
+        const bool nearEnd =
+            expectedFrames > 0 && expectedFrames - framesDone <= static_cast<long long>(kParts / 2 * kPartFrames);
+        const auto interval = std::chrono::microseconds(nearEnd ? 100 : 1000);
+        unsigned ready = published.load(std::memory_order_acquire);
+        while (ready == done && ending == Ending::None) {
+            work.wait_for(lock, interval);
+            ready = published.load(std::memory_order_acquire);
         }
-        if (pending == 0) {
+        if (ending == Ending::Abandon) {
             return;
         }
-        const size_t frames = pending;
-        lock.unlock();
-        bool complete = true;
-        for (size_t start = 0; start < frames && complete; start += kChunkFrames) {
-            const size_t count = std::min(kChunkFrames, frames - start);
-            for (size_t i = 0; i < count; ++i) {
-                interleaved[2 * i] = writing[0][start + i];
-                interleaved[2 * i + 1] = writing[1][start + i];
-            }
-            const auto wanted = static_cast<sf_count_t>(count);
-            complete = sf_writef_float(file, interleaved.data(), wanted) == wanted;
+        if (ready == done) {
+            lock.unlock();
+            CompleteFile();
+            RunThen();
+            return;
         }
+        lock.unlock();
+        framesDone += static_cast<long long>(WriteParts(done, ready, interleaved));
+        done = ready;
         // The disk starts taking what is written now, beside the render, so that the flush
-        // before the rename waits only for the last part.
+        // before the rename waits only for the last parts.
         sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
         lock.lock();
-        if (!complete && failure.empty()) {
-            failure = "cannot write " + path + ": " + sf_strerror(file);
-        }
-        pending = 0;
-        written.notify_one();
     }
 }
 
-void AudioFileWriter::StopThread()
+size_t AudioFileWriter::WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved)
+{
+    size_t all = 0;
+    for (unsigned part = from; part != to; ++part) {
+        const size_t frames = partFrames[part % kParts];
+        all += frames;
+        // After a failure the parts are dropped, so that the render is never kept waiting.
+        if (!failed.load(std::memory_order_relaxed)) {
+            const float* left = Part(part, 0);
+            const float* right = Part(part, 1);
+            for (size_t i = 0; i < frames; ++i) {
+                interleaved[2 * i] = left[i];
+                interleaved[2 * i + 1] = right[i];
+            }
+            const auto wanted = static_cast<sf_count_t>(frames);
+            if (sound->writeFrames(file, interleaved.data(), wanted) != wanted) {
+                Fail(sound->errorText(file));
+            }
+        }
+        written.store(part + 1, std::memory_order_release);
+        written.notify_one();
+    }
+    return all;
+}
+
+void AudioFileWriter::CompleteFile()
+{
+    const int closing = file ? sound->close(file) : 0;
+    file = nullptr;
+    if (failed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (closing) {
+        failure = "cannot finish " + path + ": " + sound->errorNumberText(closing);
+        failed.store(true, std::memory_order_release);
+    } else if (output.Finish() != SaveResult::Saved) {
+        Fail(output.ErrorText());
+    }
+}
+
+void AudioFileWriter::RunThen()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    work.wait(lock, [this] { return next != Next::Waiting || ending == Ending::Abandon; });
+    if (next != Next::Then || ending == Ending::Abandon || failed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    lock.unlock();
+    std::string why;
+    if (!then(why)) {
+        failure = why;
+        failed.store(true, std::memory_order_release);
+    }
+}
+
+void AudioFileWriter::Then(std::function<bool(std::string& error)> step)
+{
+    if (ending == Ending::None) {
+        Finish();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    then = std::move(step);
+    next = Next::Then;
+    work.notify_one();
+}
+
+void AudioFileWriter::End(Ending how)
 {
     if (!thread.joinable()) {
         return;
     }
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        written.wait(lock, [this] { return pending == 0; });
-        stopping = true;
+        const std::lock_guard<std::mutex> lock(mutex);
+        ending = how;
     }
     work.notify_one();
     thread.join();
 }
 
+void AudioFileWriter::Finish()
+{
+    Publish();
+    const std::lock_guard<std::mutex> lock(mutex);
+    ending = Ending::Complete;
+    work.notify_one();
+}
+
 bool AudioFileWriter::Close(std::string& error)
 {
-    bool written = Flush(error, true);
-    StopThread();
-    if (written && !failure.empty()) {
-        error = failure;
-        written = false;
+    if (ending == Ending::None) {
+        Finish();
     }
-    const int closing = sf_close(file);
-    file = nullptr;
-    if (written && closing) {
-        error = "cannot finish " + path + ": " + sf_error_number(closing);
-        written = false;
+    if (thread.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (next == Next::Waiting) {
+                next = Next::Nothing;
+            }
+        }
+        work.notify_one();
+        thread.join();
     }
-    if (!written) {
+    if (Failed(error)) {
         output.Discard();
-        return false;
-    }
-    if (output.Finish() != SaveResult::Saved) {
-        error = "cannot write " + path + ": " + output.ErrorText();
         return false;
     }
     return true;

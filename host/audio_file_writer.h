@@ -1,34 +1,54 @@
 // Writes the rendered stereo audio through libsndfile, in the format the file name asks for, into
 // a new file beside the target that replaces it only when the caller says so.
-// Main thread of the render host.
+// Main thread of the render host, which a thread of the writer's own serves.
 #pragma once
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/render_options.h"
+#include "host/sound_libraries.h"
 #include "platform/atomic_file.h"
 
 class AudioFileWriter {
 public:
+    AudioFileWriter() = default;
     ~AudioFileWriter();
+    AudioFileWriter(const AudioFileWriter&) = delete;
+    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    // WAV, FLAC or AIFF by extension; false with error set when the file cannot be created.
-    bool Open(const std::string& path, double sampleRate, SampleDepth depth, std::string& error);
-    // Frames gathered before a write: the largest block, 256 KiB a channel.
-    static constexpr size_t kBufferFrames = 65536;
-    // Room for the next frames frames (at most kBufferFrames) of each channel, where the caller
-    // may render them before handing them to Write, which then copies nothing.
+    // WAV, FLAC or AIFF by extension. The writer's thread creates the new file, loads libsndfile
+    // and opens the file through it while the first blocks are gathered, so that a failure to do
+    // so is reported by the next Write or by Close. frames, when known, is the length to come,
+    // near whose end the thread looks for parts more often, so that little is left at Finish.
+    void Open(const std::string& path, double sampleRate, SampleDepth depth, long long frames = 0);
+    // The frames are gathered in a ring of parts, each written whole by the writer's thread.
+    static constexpr size_t kPartFrames = 8192;  // 32 KiB a channel
+    static constexpr unsigned kParts = 8;
+    // Room for the next frames frames of each channel, where the caller may render them before
+    // handing them to Write, which then copies nothing. A block longer than a part stays where
+    // left and right already point.
     void Place(int frames, float*& left, float*& right);
-    // Gathers the frames into large writes, not one per block, which a thread of the writer's own
-    // does while the next frames are rendered. False with error set once a write has failed.
+    // Gathers the frames into parts, each handed to the writer's thread once full, which writes
+    // it while the next frames are rendered. False with error set once a write has failed.
     bool Write(const float* left, const float* right, int frames, std::string& error);
-    // Writes the rest and completes the new file on the disk; the target is still untouched.
+    // Hands the rest to the writer's thread, which completes the new file on the disk while the
+    // caller goes on; no Place or Write may follow.
+    void Finish();
+    // Once the new file is complete, and unless a step failed, the writer's thread runs then (the
+    // replacing of the targets) while the caller goes on; Close reports its failure as its own.
+    void Then(std::function<bool(std::string& error)> then);
+    // Finishes, if not yet done, and waits until the new file is complete and any Then has run;
+    // the target is untouched unless that replaced it. False with error set when any step failed,
+    // and the new file is then removed.
     bool Close(std::string& error);
     // The complete file, for its Replace; destroying the writer without it leaves the target alone.
     AtomicFile& Output() { return output; }
@@ -37,26 +57,45 @@ public:
     static const char* DepthName(SampleDepth depth);
 
 private:
-    // Hands the gathered frames to the thread, once it has written the ones before, waking it
-    // when asked to; after a failed write they are dropped.
-    bool Flush(std::string& error, bool wake = false);
+    enum class Ending { None, Complete, Abandon };
+    enum class Next { Waiting, Then, Nothing };  // after a complete file
+
+    float* Part(unsigned part, int channel) const;
+    // Hands the part being filled to the thread.
+    void Publish();
+    // Waits, which a normal render never does, while every part is still to be written.
+    void WaitForRoom();
+    bool Failed(std::string& error) const;
+    // The thread: creates and opens the file, writes each part handed to it, in order, and
+    // completes the file.
     void WriteOut();
-    void StopThread();
+    bool OpenFile();
+    // Writes the parts in [from, to); the frames in them.
+    size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
+    void CompleteFile();
+    void RunThen();
+    void Fail(const std::string& why);
+    void End(Ending how);
 
     AtomicFile output;
-    SNDFILE* file = nullptr;
     std::string path;
-    static constexpr size_t kChunkFrames = 4096;  // interleaved and written at a time
-    // Gathered a channel each, where the blocks are rendered or copied; the thread interleaves.
-    std::vector<float> filling[2];
-    size_t buffered = 0;  // frames in filling
+    long long expectedFrames = 0;  // 0: not known
+    SF_INFO info{};
+    const SoundFileFunctions* sound = nullptr;  // the thread's until it ends
+    SNDFILE* file = nullptr;                    // the thread's until it ends
+    float* ring = nullptr;                      // kParts parts, each a channel after the other
+    size_t ringBytes = 0;
+    size_t partFrames[kParts] = {};  // frames in each handed part, which a block that did not fit cuts short
+    unsigned handed = 0;             // parts handed to the thread, counted by the main thread
+    size_t filled = 0;               // frames in the part being filled
+    std::atomic<unsigned> published{0};  // handed, for the thread
+    std::atomic<unsigned> written{0};    // parts written (or dropped after a failure) by the thread
+    std::atomic<bool> failed{false};
+    std::string failure;  // the first failure, set by the thread before failed
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable work;     // the thread waits for a part to write
-    std::condition_variable written;  // a part was written
-    std::vector<float> writing[2];   // being written by the thread
-    size_t pending = 0;              // frames in writing not yet written
-    std::vector<float> interleaved;  // the thread's own, a chunk long
-    bool stopping = false;
-    std::string failure;  // the first write that failed
+    std::condition_variable work;  // wakes the thread to end
+    Ending ending = Ending::None;
+    Next next = Next::Waiting;
+    std::function<bool(std::string& error)> then;
 };

@@ -1,13 +1,11 @@
 #include "host/input_signal.h"
 
-#include <samplerate.h>
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "host/input_file.h"
+#include "host/sound_libraries.h"
 
 namespace {
 
@@ -19,21 +17,32 @@ bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float
     if (!CheckInputFile(path, "cannot read audio file", error)) {
         return false;
     }
+    std::string why;
+    const SoundFileFunctions* sound = SoundFileLibrary(why);
+    if (!sound) {
+        error = "cannot read audio file " + path + ": " + why;
+        return false;
+    }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sound->open(path.c_str(), SFM_READ, &info);
     if (!file) {
-        error = "cannot read audio file " + path + ": " + sf_strerror(nullptr);
+        error = "cannot read audio file " + path + ": " + sound->errorText(nullptr);
         return false;
     }
     std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
+    const sf_count_t read = sound->readFrames(file, interleaved.data(), info.frames);
+    sound->close(file);
     if (read != info.frames) {
         error = "cannot read audio file " + path + ": it ends early";
         return false;
     }
     const int channels = info.channels;
     if (info.samplerate != static_cast<int>(targetRate) && info.frames > 0) {
+        const SampleRateFunctions* rates = SampleRateLibrary(why);
+        if (!rates) {
+            error = "cannot convert the rate of " + path + ": " + why;
+            return false;
+        }
         const double ratio = targetRate / info.samplerate;
         std::vector<float> converted(static_cast<size_t>(std::ceil(static_cast<double>(info.frames) * ratio) + 16) *
                                      static_cast<size_t>(channels));
@@ -43,8 +52,8 @@ bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float
         data.data_out = converted.data();
         data.output_frames = static_cast<long>(converted.size() / static_cast<size_t>(channels));
         data.src_ratio = ratio;
-        if (const int failure = src_simple(&data, SRC_SINC_BEST_QUALITY, channels)) {
-            error = "cannot convert the rate of " + path + ": " + src_strerror(failure);
+        if (const int failure = rates->convert(&data, SRC_SINC_BEST_QUALITY, channels)) {
+            error = "cannot convert the rate of " + path + ": " + rates->errorText(failure);
             return false;
         }
         converted.resize(static_cast<size_t>(data.output_frames_gen) * static_cast<size_t>(channels));
@@ -138,11 +147,12 @@ void InputSignal::Fill(float* left, float* right, int frames)
         }
         break;
     }
-    default:
+    case InputKind::Silence:
         std::fill(left, left + count, 0.0f);
+        std::fill(right, right + count, 0.0f);
         break;
     }
-    if (request.kind != InputKind::File) {
+    if (request.kind != InputKind::File && request.kind != InputKind::Silence) {
         std::copy_n(left, count, right);
     }
     position += frames;

@@ -19,8 +19,11 @@ ProgressBar::~ProgressBar()
 
 void ProgressBar::Update(long long done)
 {
+    if (!enabled) {
+        return;
+    }
     const int percent = static_cast<int>(std::min(100LL, done * 100 / total));
-    if (!enabled || percent == shown) {
+    if (percent == shown) {
         return;
     }
     shown = percent;

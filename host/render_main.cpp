@@ -253,36 +253,49 @@ int Render(int argc, char** argv)
                 return !interrupted && output.Add(left, right, frames, error);
             },
             progress, [&](int frames, float*& left, float*& right) { output.Place(frames, left, right); });
+        // The audio file reaches the disk while the plug-in is suspended, asked for its state and
+        // closed.
+        if (rendered) {
+            output.FinishAudio();
+        }
         plugin->Suspend();
     }
     if (interrupted) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
-    if (!rendered || !output.CloseAudio(error)) {
+    if (!rendered) {
         return Fail(kExitOutputUnwritable, error);
     }
+    // When a later output fails, a failure of the audio file is the one reported, as it would be
+    // had that file been completed before the others were begun.
+    const auto failOutput = [&] {
+        std::string audioError;
+        return Fail(kExitOutputUnwritable, output.CloseAudio(audioError) ? error : audioError);
+    };
     if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, output.StateFile(), error)) {
-        return Fail(kExitOutputUnwritable, error);
+        return failOutput();
     }
     PatternGrid grid;
     const bool hasGrid =
         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
     if (!options.plotPath.empty() && !output.DrawPicture(PictureTitle(*plugin, options, pattern), pattern, error)) {
-        return Fail(kExitOutputUnwritable, error);
+        return failOutput();
     }
     if (interrupted) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
-    // Only a run whose outputs are all complete replaces any of their targets.
-    if (!output.Replace(error)) {
+    // Only a run whose outputs are all complete replaces any of their targets, here on the
+    // writer's thread while the plug-in closes.
+    output.ReplaceWhenComplete();
+    // Closing the effect is a call into the plug-in like any other, counted in its time.
+    plugin->Close();
+    if (!output.CloseAudio(error)) {
         return Fail(kExitOutputUnwritable, error);
     }
     if (!options.quiet) {
         PrintSummary(options, output, pattern, host);
     }
-    // Closing the effect is a call into the plug-in like any other, counted in its time.
-    plugin->Close();
     if (options.timing) {
         const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("timing: %.6f s inside the plug-in, %.6f s since the program started\n", plugin->SecondsInside(),

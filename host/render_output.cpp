@@ -19,7 +19,8 @@ bool RenderOutput::Open(std::string& error)
     if (plotting && !WaveformPlot::LoadDrawing(options.plotPath, error)) {
         return false;
     }
-    return writer.Open(options.output, options.sampleRate, depth, error);
+    writer.Open(options.output, options.sampleRate, depth, frames);
+    return true;
 }
 
 bool RenderOutput::Add(const float* left, const float* right, int count, std::string& error)
@@ -31,6 +32,11 @@ bool RenderOutput::Add(const float* left, const float* right, int count, std::st
         plot.Add(left, right, count);
     }
     return writer.Write(left, right, count, error);
+}
+
+void RenderOutput::FinishAudio()
+{
+    writer.Finish();
 }
 
 bool RenderOutput::CloseAudio(std::string& error)
@@ -65,6 +71,11 @@ bool RenderOutput::Replace(std::string& error)
         }
     }
     return true;
+}
+
+void RenderOutput::ReplaceWhenComplete()
+{
+    writer.Then([this](std::string& error) { return Replace(error); });
 }
 
 void RenderOutput::PrintAudioSummary(const std::string& through) const

@@ -17,14 +17,18 @@ class RenderOutput {
 public:
     RenderOutput(const RenderOptions& options, long long frames);
 
-    // Creates the audio file's new file; false with error set.
+    // Starts the audio file's new file; false with error set when a picture is asked for and
+    // cannot be drawn. A new file that cannot be created is reported by Add or CloseAudio.
     bool Open(std::string& error);
     // Where the next block of at most frames frames may be rendered, so that Add copies nothing.
     void Place(int frames, float*& left, float*& right) { writer.Place(frames, left, right); }
     // One rendered block: written, metered when the summary is shown, gathered when a picture is
     // asked for. False with error set once a write has failed.
     bool Add(const float* left, const float* right, int frames, std::string& error);
-    // Completes the audio file.
+    // Has the audio file completed on the disk while the caller goes on; no Add may follow.
+    void FinishAudio();
+    // Waits until the audio file is complete, and replaced when asked; false with error set when
+    // it could not be written.
     bool CloseAudio(std::string& error);
     // The new file of --save-state, for the caller to write.
     AtomicFile& StateFile() { return stateFile; }
@@ -32,6 +36,9 @@ public:
     bool DrawPicture(const std::string& title, const PatternGrid* pattern, std::string& error);
     // Replaces every target with its complete new file.
     bool Replace(std::string& error);
+    // Replaces them on the writer's thread once the audio file is complete, while the caller goes
+    // on; CloseAudio then waits for that and reports its failure.
+    void ReplaceWhenComplete();
 
     // The summary's lines on the audio: length, rate and format (then through), peak and RMS.
     void PrintAudioSummary(const std::string& through) const;

@@ -137,30 +137,32 @@ TEST(RenderOutput, ScreenshotsShowTheEditorAtEitherSizeWithoutChangingTheState)
 }
 
 // Blocks rendered where the writer places them and blocks copied in, of sizes that straddle its
-// buffers, come out in order and whole.
+// parts, cut them short or are longer than one, come out in order and whole, also once the ring
+// has come round several times and when the last part is not full.
 TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
 {
     const std::string path = Scratch("placed.wav");
     AudioFileWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.Open(path, 44100, SampleDepth::Float, error)) << error;
+    writer.Open(path, 44100, SampleDepth::Float);
     const auto value = [](long long frame, int channel) {
         return static_cast<float>(frame % 65521) * (channel ? -1.0f : 1.0f);
     };
-    const int sizes[] = {1, 512, 65535, 65536, 3, 4096, 65536, 700, 1};
+    constexpr int part = static_cast<int>(AudioFileWriter::kPartFrames);
+    const int sizes[] = {1, 512, part - 1, part, 3, 4096, 4096, part + 1, 700, 3 * part, part / 2, part, 1};
     long long frame = 0;
     std::vector<float> own[2];
-    for (size_t b = 0; b < std::size(sizes); ++b) {
-        const int size = sizes[b];
+    for (size_t b = 0; b < 4 * std::size(sizes); ++b) {
+        const int size = sizes[b % std::size(sizes)];
         float* channels[2];
-        if (b % 3 == 2) {  // every third copied in
-            for (int c = 0; c < 2; ++c) {
-                own[c].resize(static_cast<size_t>(size));
-                channels[c] = own[c].data();
-            }
-        } else {
+        for (int c = 0; c < 2; ++c) {
+            own[c].assign(static_cast<size_t>(size), 0.0f);
+            channels[c] = own[c].data();
+        }
+        if (b % 3 != 2) {  // every third copied in; a block longer than a part is copied too
             writer.Place(size, channels[0], channels[1]);
         }
+        EXPECT_EQ(channels[0] == own[0].data(), b % 3 == 2 || size > part) << "block " << b;
         for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < size; ++i) {
                 channels[c][i] = value(frame + i, c);
@@ -169,6 +171,7 @@ TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
         ASSERT_TRUE(writer.Write(channels[0], channels[1], size, error)) << error;
         frame += size;
     }
+    ASSERT_GT(frame, 3LL * AudioFileWriter::kParts * part);
     ASSERT_TRUE(writer.Close(error)) << error;
     ASSERT_TRUE(writer.Output().Replace());
     Audio audio;

@@ -1,0 +1,37 @@
+// libsndfile and libsamplerate, loaded when first used rather than with the program: a render does
+// not wait for them and the codec libraries beneath libsndfile before it starts, and the writer's
+// thread loads them while the first blocks render. Any thread; each is loaded once, for good.
+#pragma once
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <string>
+
+// The functions of libsndfile the host calls.
+struct SoundFileFunctions {
+    decltype(&sf_open) open = nullptr;
+    decltype(&sf_open_fd) openDescriptor = nullptr;
+    decltype(&sf_command) command = nullptr;
+    decltype(&sf_readf_float) readFrames = nullptr;
+    decltype(&sf_writef_float) writeFrames = nullptr;
+    decltype(&sf_close) close = nullptr;
+    decltype(&sf_strerror) errorText = nullptr;
+    decltype(&sf_error_number) errorNumberText = nullptr;
+};
+
+// The functions of libsamplerate the host calls.
+struct SampleRateFunctions {
+    decltype(&src_simple) convert = nullptr;
+    decltype(&src_strerror) errorText = nullptr;
+};
+
+// The loaded library's functions; null with why set when it cannot be loaded, the same each call.
+const SoundFileFunctions* SoundFileLibrary(std::string& why);
+const SampleRateFunctions* SampleRateLibrary(std::string& why);
+
+// Loads the library of that file name and fills functions from it; false with why set, saying
+// which library cannot be loaded or lacks which function. SoundFileLibrary and SampleRateLibrary
+// call them once with the names Debian gives the libraries.
+bool LoadSoundFileFunctions(const char* soname, SoundFileFunctions& functions, std::string& why);
+bool LoadSampleRateFunctions(const char* soname, SampleRateFunctions& functions, std::string& why);

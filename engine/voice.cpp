@@ -149,6 +149,19 @@ VOICE_STAGE void Give(RunSample* samples, Lanes RunSample::*field, V value)
     }
 }
 
+// An envelope's values on its current segments at one sample's positions or two samples'.
+template <typename V>
+VOICE_STAGE void FollowSegment(RunSample* samples, const EnvelopeLanes& follower, int e, const Lanes* t)
+{
+    if constexpr (sizeof(V) == sizeof(Lanes)) {
+        samples[0].Follower[e] = follower.ValueAt(t[0]);
+    } else {
+        const LanePairs value = follower.ValueAt(Join(t[0], t[1]));
+        samples[0].Follower[e] = Low(value);
+        samples[1].Follower[e] = High(value);
+    }
+}
+
 }  // namespace
 
 // The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses: both
@@ -421,18 +434,13 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
     if (!Any(sounding & advancing)) {
         int32_t k = 0;
         for (; k + 1 < count; k += 2) {
-            const LanePairs at = Join(t[k], t[k + 1]);
 #pragma GCC unroll 5
             for (int e = 0; e < kNumEnvelopes; ++e) {
-                const LanePairs value = voices.Envelopes[e].ValueAt(at);
-                Run[k].Follower[e] = Low(value);
-                Run[k + 1].Follower[e] = High(value);
+                FollowSegment<LanePairs>(&Run[k], voices.Envelopes[e], e, &t[k]);
             }
         }
-        if (k < count) {
-            for (int e = 0; e < kNumEnvelopes; ++e) {
-                Run[k].Follower[e] = voices.Envelopes[e].ValueAt(t[k]);
-            }
+        for (int e = 0; k < count && e < kNumEnvelopes; ++e) {
+            FollowSegment<Lanes>(&Run[k], voices.Envelopes[e], e, &t[k]);
         }
     } else {
 #pragma GCC unroll 5
@@ -441,12 +449,10 @@ VOICE_STAGE void Engine::UpdateEnvelopeStates(int32_t count, LaneMask sounding)
             if (!Any(sounding & follower.CanAdvance & (t[count - 1] >= follower.End))) {
                 int32_t k = 0;
                 for (; k + 1 < count; k += 2) {
-                    const LanePairs value = follower.ValueAt(Join(t[k], t[k + 1]));
-                    Run[k].Follower[e] = Low(value);
-                    Run[k + 1].Follower[e] = High(value);
+                    FollowSegment<LanePairs>(&Run[k], follower, e, &t[k]);
                 }
                 if (k < count) {
-                    Run[k].Follower[e] = follower.ValueAt(t[k]);
+                    FollowSegment<Lanes>(&Run[k], follower, e, &t[k]);
                 }
                 continue;
             }

@@ -171,7 +171,12 @@ bool AudioFileWriter::Failed(std::string& error) const
 
 void AudioFileWriter::Fail(const std::string& why)
 {
-    failure = "cannot write " + path + ": " + why;
+    Report("cannot write " + path + ": " + why);
+}
+
+void AudioFileWriter::Report(const std::string& message)
+{
+    failure = message;
     failed.store(true, std::memory_order_release);
 }
 
@@ -277,8 +282,7 @@ void AudioFileWriter::CompleteFile()
         return;
     }
     if (closing) {
-        failure = "cannot finish " + path + ": " + sound->errorNumberText(closing);
-        failed.store(true, std::memory_order_release);
+        Report("cannot finish " + path + ": " + sound->errorNumberText(closing));
     } else if (output.Finish() != SaveResult::Saved) {
         Fail(output.ErrorText());
     }
@@ -294,8 +298,7 @@ void AudioFileWriter::RunThen()
     lock.unlock();
     std::string why;
     if (!then(why)) {
-        failure = why;
-        failed.store(true, std::memory_order_release);
+        Report(why);
     }
 }
 

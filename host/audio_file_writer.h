@@ -74,7 +74,9 @@ private:
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
     void CompleteFile();
     void RunThen();
+    // The first failure, for the main thread: a write's, with the file named, or a whole message.
     void Fail(const std::string& why);
+    void Report(const std::string& message);
     void End(Ending how);
 
     AtomicFile output;

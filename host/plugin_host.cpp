@@ -117,28 +117,13 @@ intptr_t PluginHost::HostCall(AEffect*, int32_t opcode, int32_t index, intptr_t 
     }
 }
 
-namespace {
-
-// Adds the time from its creation to its end to a total.
-class TimedCall {
-public:
-    explicit TimedCall(std::chrono::steady_clock::duration& total) : total(total) {}
-    ~TimedCall() { total += std::chrono::steady_clock::now() - start; }
-    TimedCall(const TimedCall&) = delete;
-    TimedCall& operator=(const TimedCall&) = delete;
-
-private:
-    std::chrono::steady_clock::duration& total;
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-}  // namespace
-
 std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, PluginHost& host, std::string& error)
 {
-    std::chrono::steady_clock::duration loading{};
-    std::unique_ptr<LoadedPlugin> plugin = Open(path, host, error, loading);
+    const CallClock clock;
+    uint64_t loading = 0;
+    std::unique_ptr<LoadedPlugin> plugin = Open(path, host, error, clock, loading);
     if (plugin) {
+        plugin->clock = clock;
         plugin->inside += loading;
         plugin->Dispatch(effOpen);
     }
@@ -146,9 +131,9 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, Plugin
 }
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::Open(const std::string& path, PluginHost& host, std::string& error,
-                                                 std::chrono::steady_clock::duration& loading)
+                                                 const CallClock& clock, uint64_t& loading)
 {
-    const TimedCall timed(loading);
+    const TimedCall timed(clock, loading);
     // Kept mapped after it is closed: the libraries a plug-in brings with it (a drawing library, an
     // X client) may keep process-wide state that must not be unmapped from under its owners.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -197,7 +182,7 @@ void LoadedPlugin::Close()
 
 intptr_t LoadedPlugin::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    const TimedCall timed(inside);
+    const TimedCall timed(clock, inside);
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
@@ -266,7 +251,7 @@ bool LoadedPlugin::SetChunk(std::vector<unsigned char> chunk)
 
 void LoadedPlugin::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    const TimedCall timed(inside);
+    const TimedCall timed(clock, inside);
     if (effect->flags & effFlagsCanReplacing && effect->processReplacing) {
         effect->processReplacing(effect, inputs, outputs, frames);
         return;

@@ -2,11 +2,11 @@
 // side of the interface. One thread drives a loaded plug-in at a time.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/call_clock.h"
 #include "vst/aeffect.h"
 
 // The host's side: answers the plug-in's callbacks and keeps the transport that getTime reports.
@@ -83,17 +83,18 @@ public:
 
     // Seconds spent inside the plug-in so far: loading the module, its entry point and every
     // dispatcher and process call made through this object.
-    double SecondsInside() const { return std::chrono::duration<double>(inside).count(); }
+    double SecondsInside() const { return clock.Seconds(inside); }
 
 private:
     LoadedPlugin(void* module, AEffect* effect) : module(module), effect(effect) {}
     static std::unique_ptr<LoadedPlugin> Open(const std::string& path, PluginHost& host, std::string& error,
-                                              std::chrono::steady_clock::duration& loading);
+                                              const CallClock& clock, uint64_t& loading);
     void* module;
     AEffect* effect;
     bool resumed = false;
     bool closed = false;
-    std::chrono::steady_clock::duration inside{};
+    CallClock clock;
+    uint64_t inside = 0;  // ticks of clock
 };
 
 // A four-character code as text, for unique IDs.

@@ -275,9 +275,10 @@ int Render(int argc, char** argv)
     if (!options.saveStatePath.empty() && !SaveState(*plugin, options.saveStatePath, output.StateFile(), error)) {
         return failOutput();
     }
+    // The pattern is read from the plug-in's state only for the picture and the summary.
     PatternGrid grid;
-    const bool hasGrid =
-        plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
+    const bool hasGrid = (!options.plotPath.empty() || !options.quiet) &&
+                         plugin->Effect()->uniqueID == FourCharCode("Tlvn") && ReadPatternGrid(plugin->GetChunk(), grid);
     const PatternGrid* pattern = hasGrid ? &grid : nullptr;
     if (!options.plotPath.empty() && !output.DrawPicture(PictureTitle(*plugin, options, pattern), pattern, error)) {
         return failOutput();

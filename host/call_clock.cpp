@@ -7,12 +7,16 @@
 namespace {
 
 // A counter that ticks at one rate whatever the processor's speed and sleep, the same on every
-// core: the processor says so in the power-management leaf.
+// core: the processor says so in the power-management leaf. Asked once, since a virtual machine
+// answers the question through its hypervisor, in tens of microseconds.
 bool HasInvariantCounter()
 {
 #if defined(__x86_64__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    return __get_cpuid(0x80000007, &eax, &ebx, &ecx, &edx) && (edx & (1u << 8)) != 0;
+    static const bool invariant = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __get_cpuid(0x80000007, &eax, &ebx, &ecx, &edx) && (edx & (1u << 8)) != 0;
+    }();
+    return invariant;
 #else
     return false;
 #endif

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <new>
+#include <sstream>
 #include <utility>
 
 #include "host/audio_file_writer.h"
@@ -45,7 +45,7 @@ void CatchInterrupts()
 
 int Fail(int code, const std::string& message)
 {
-    std::cerr << "tolvane-render: " << message << "\n";
+    std::fprintf(stderr, "tolvane-render: %s\n", message.c_str());
     return code;
 }
 
@@ -156,7 +156,7 @@ int Render(int argc, char** argv)
         return Fail(kExitBadOption, error);
     }
     if (options.help) {
-        std::cout << RenderUsage();
+        std::fputs(RenderUsage(), stdout);
         return kExitOk;
     }
     for (const std::string& path : {options.output, options.plotPath, options.saveStatePath, options.screenshotPath}) {
@@ -181,11 +181,15 @@ int Render(int argc, char** argv)
     }
     const std::string resources = ResourceFolderBeside(options.pluginPath);
     if (options.info || options.listPresets) {
+        // Through a string stream: the standard streams alone would cost every run, a render too,
+        // their setting up before main.
+        std::ostringstream listing;
         if (options.info) {
-            PrintPluginInfo(*plugin, std::cout);
-            std::cout << "factory patterns:\n";
+            PrintPluginInfo(*plugin, listing);
+            listing << "factory patterns:\n";
         }
-        PrintFactoryPatterns(ListFactoryPatterns(resources), resources, std::cout);
+        PrintFactoryPatterns(ListFactoryPatterns(resources), resources, listing);
+        std::fputs(listing.str().c_str(), stdout);
         return kExitOk;
     }
 

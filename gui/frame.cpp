@@ -1,11 +1,13 @@
 #include "gui/frame.h"
 
 #include "gui/draw_context.h"
+#include "gui/drawing_libraries.h"
 #include "gui/file_selector.h"
 #include "gui/menu_popup.h"
 #include "gui/notice_view.h"
 #include "gui/offscreen/offscreen_window.h"
 #include "gui/x11/x11_window.h"
+#include "platform/trace.h"
 
 #include <cairo.h>
 
@@ -72,6 +74,10 @@ void CFrame::setDefaultPlatform(PlatformType type)
 
 bool CFrame::open(void* parent, PlatformType type)
 {
+    if (std::string why; !LoadDrawingLibraries(why)) {
+        DoTrace("CFrame::open() cannot open a window: %s", why.c_str());
+        return false;
+    }
     if (type == PlatformType::kDefaultNative) {
         type = defaultPlatform;
     }

@@ -310,3 +310,25 @@ TEST(TolvaneRender, LegacyStateFileIsTakenAndSavedInTheCurrentLayout)
     RenderAudio("legacy.wav", {"--state", legacy, "--seconds", "0.1", "--save-state", saved});
     EXPECT_EQ(FileBytes(saved).size(), 100060u);
 }
+
+// The drawing libraries come only with the editor's window: the loader's own report lists every
+// library the process loads.
+TEST(TolvaneRender, OnlyTheEditorsWindowLoadsTheDrawingLibraries)
+{
+    const auto loads = [](const std::string& library, const RunResult& run) {
+        return run.output.find("file=" + library) != std::string::npos;
+    };
+    const RunResult render = RunCommand({"env", "LD_DEBUG=files", kProgram, "--quiet", "--preset", "0", "--seconds",
+                                         "0.2", Scratch("render.wav")});
+    ASSERT_EQ(render.exitCode, 0) << render.output;
+    EXPECT_TRUE(loads("libsndfile.so.1", render));
+    for (const char* library : {"libcairo.so.2", "libX11.so.6", "libfontconfig.so.1"}) {
+        EXPECT_FALSE(loads(library, render)) << library;
+    }
+    const RunResult picture =
+        RunCommand({"env", "LD_DEBUG=files", kProgram, "--quiet", "--screenshot", Scratch("editor.png")});
+    ASSERT_EQ(picture.exitCode, 0) << picture.output;
+    for (const char* library : {"libcairo.so.2", "libX11.so.6", "libfontconfig.so.1"}) {
+        EXPECT_TRUE(loads(library, picture)) << library;
+    }
+}

@@ -1,0 +1,29 @@
+#include "platform/shared_library.h"
+
+#include <dlfcn.h>
+
+SharedLibrary::SharedLibrary(const char* soname, const char* what, std::string& why)
+    : soname(soname), what(what), why(why)
+{
+    // Kept for good: the libraries beneath keep process-wide state.
+    handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        const char* reason = dlerror();
+        Fail(" cannot be loaded" + (reason ? std::string(": ") + reason : std::string()));
+    }
+}
+
+void* SharedLibrary::Look(const char* name)
+{
+    void* address = dlsym(handle, name);
+    if (!address) {
+        Fail(std::string(" has no ") + name);
+    }
+    return address;
+}
+
+void SharedLibrary::Fail(const std::string& reason)
+{
+    why = std::string("the ") + what + " library " + soname + reason;
+    handle = nullptr;
+}

@@ -1,0 +1,56 @@
+// Libraries loaded when first used rather than with the module or program that uses them: their
+// functions are looked up by name into a table. Any thread; a library is loaded once, for good.
+#pragma once
+
+#include <string>
+
+// A library opened by its file name, whose functions are looked up one after the other; the first
+// failure is kept in why, naming the library by what it is for, and the lookups after it do nothing.
+class SharedLibrary {
+public:
+    SharedLibrary(const char* soname, const char* what, std::string& why);
+
+    template <typename Function>
+    SharedLibrary& Find(const char* name, Function& function)
+    {
+        if (void* address = handle ? Look(name) : nullptr) {
+            function = reinterpret_cast<Function>(address);
+        }
+        return *this;
+    }
+
+    bool Complete() const { return handle != nullptr; }
+
+private:
+    void* Look(const char* name);
+    void Fail(const std::string& reason);
+
+    const char* soname;
+    const char* what;
+    std::string& why;
+    void* handle = nullptr;
+};
+
+// A table of functions, or why it cannot be had, filled when it is made by load(soname, table, why).
+template <typename Functions>
+class LoadedFunctions {
+public:
+    LoadedFunctions(bool (*load)(const char*, Functions&, std::string&), const char* soname)
+        : complete(load(soname, functions, failure))
+    {
+    }
+
+    const Functions* Get(std::string& why) const
+    {
+        if (!complete) {
+            why = failure;
+            return nullptr;
+        }
+        return &functions;
+    }
+
+private:
+    Functions functions;
+    std::string failure;
+    bool complete;
+};

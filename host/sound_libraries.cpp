@@ -27,12 +27,18 @@ bool LoadSampleRateFunctions(const char* soname, SampleRateFunctions& functions,
 // Thread-safe: the first caller loads, any other waits for it.
 const SoundFileFunctions* SoundFileLibrary(std::string& why)
 {
-    static const LoadedFunctions<SoundFileFunctions> library(LoadSoundFileFunctions, "libsndfile.so.1");
+    static const LoadedFunctions<SoundFileFunctions> library(
+        [](SoundFileFunctions& functions, std::string& failure) {
+            return LoadSoundFileFunctions("libsndfile.so.1", functions, failure);
+        });
     return library.Get(why);
 }
 
 const SampleRateFunctions* SampleRateLibrary(std::string& why)
 {
-    static const LoadedFunctions<SampleRateFunctions> library(LoadSampleRateFunctions, "libsamplerate.so.0");
+    static const LoadedFunctions<SampleRateFunctions> library(
+        [](SampleRateFunctions& functions, std::string& failure) {
+            return LoadSampleRateFunctions("libsamplerate.so.0", functions, failure);
+        });
     return library.Get(why);
 }

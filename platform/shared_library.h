@@ -31,12 +31,12 @@ private:
     void* handle = nullptr;
 };
 
-// A table of functions, or why it cannot be had, filled when it is made by load(soname, table, why).
+// A table of functions, or why it cannot be had, filled when it is made by load(table, why).
 template <typename Functions>
 class LoadedFunctions {
 public:
-    LoadedFunctions(bool (*load)(const char*, Functions&, std::string&), const char* soname)
-        : complete(load(soname, functions, failure))
+    template <typename Load>
+    explicit LoadedFunctions(Load load) : complete(load(functions, failure))
     {
     }
 

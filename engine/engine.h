@@ -150,6 +150,7 @@ private:
     // its start.
     void FollowPatternAndTempo(int32_t i, int& current);
     bool StepEntered(int current, double p, int length) const;
+    int32_t StepHeldFor(int32_t i, int step, int length, int32_t count) const;
     int StepHolding(double p, int length) const;
     int SeatClock(double p, int length) const;
     // The voice records and the voices of the block: taken once a block needs a voice, handed back
@@ -177,8 +178,10 @@ private:
     // The run's stages; each holds its chain's state in registers for the run.
     void FeedBackAndComb(float** inputs, int32_t start, int32_t count, LaneMask sounding);
     void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room, StereoSample* out);
-    void FeedBackAndCombFour(int s, const StereoSample& heard, int32_t last, int32_t first, StereoSample& out);
-    void FeedBackAndCombOne(int s, const StereoSample& heard, int32_t f, int32_t c, StereoSample& out);
+    void FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive);
+    void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
+    void CombFour(int s, const StereoSample& drive, int32_t first, StereoSample& out);
+    void CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out);
     IntLanes CombLimits(int32_t k) const;
     void AddOscillatorValues(int32_t count, LaneMask sounding);
     template <typename V>

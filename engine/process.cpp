@@ -133,13 +133,7 @@ void Engine::process(float** inputs, float** outputs, int32_t frames)
                 }
             }
         }
-        for (int32_t k = 1; k < count; ++k) {
-            const double p = Clock.RawAt(i + k);
-            if (p >= length || StepEntered(step, p, length)) {
-                count = k;
-                break;
-            }
-        }
+        count = StepHeldFor(i, step, length, count);
         if (anySounding) {
             RenderRun(inputs, outputs, i, count, sounding, dryWet, wet);
             const LaneMask ended = sounding & (Voices.Remaining == 0);
@@ -209,6 +203,32 @@ bool Engine::StepEntered(int current, double p, int length) const
 {
     return (current < length - 1 && p >= InternalState.ShuffleLookup[current + 1] - kTieSteps) ||
            p < static_cast<double>(current) - kTieSteps;
+}
+
+// How many of the samples from i on, at most count, the clock stays in the step: those before it
+// wraps or leaves the step. The position only grows, so once the clock does not leave at the
+// second sample it leaves where it first reaches the next start or the pattern's end: that sample
+// is worked out, then checked against its neighbours as the clock computes them.
+int32_t Engine::StepHeldFor(int32_t i, int step, int length, int32_t count) const
+{
+    const auto leaves = [&](int32_t k) {
+        const double p = Clock.RawAt(i + k);
+        return p >= length || StepEntered(step, p, length);
+    };
+    if (count <= 1 || leaves(1)) {
+        return std::min(count, 1);
+    }
+    const double next = step < length - 1 ? std::min<double>(length, InternalState.ShuffleLookup[step + 1] - kTieSteps)
+                                          : length;
+    const double reached = std::ceil((next - Clock.anchor) / Clock.stepsPerSample) + static_cast<double>(Clock.origin - i);
+    int32_t k = reached >= 1.0 ? (reached < count ? static_cast<int32_t>(reached) : count) : 1;
+    while (k > 1 && leaves(k - 1)) {
+        --k;
+    }
+    while (k < count && !leaves(k)) {
+        ++k;
+    }
+    return k;
 }
 
 // The step whose shuffled start is the last one at or before p.

@@ -563,26 +563,38 @@ VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
 
 // The feedback memory is addressed by the samples left in the note, so that each slot averages the
 // input heard at the same distance from the note's end over successive notes; its slot falls by one
-// a sample. The comb's rises, and turns round at its delay, which shrinks when the pitch rises (>=
-// rather than ==: the position must follow). Four samples go at once wherever neither turns round
-// within them, their slots side by side in each memory.
+// a sample and no slot comes round twice in a run, so the whole run is fed back before the comb
+// starts. The comb's slot rises, and turns round at its delay, which shrinks when the pitch rises
+// (>= rather than ==: the position must follow). A short delay makes the comb a chain from sample
+// to sample, which its pass then holds to the few steps of the chain alone. Four samples go at once
+// wherever a memory does not turn round within them, their slots side by side.
 VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room,
                                               StereoSample* out)
 {
+    StereoSample drive[kMaxRun];
     int32_t f = Run[0].Remaining[s];
     if (f >= kFeedbackBufferSize) {
         f %= kFeedbackBufferSize;
     }
+    for (int32_t k = 0; k < count;) {
+        if (k + 3 < count && f >= 3) {
+            FeedBackFour(s, heard[k], f - 3, drive[k]);
+            f = f >= 4 ? f - 4 : kFeedbackBufferSize - 1;
+            k += 4;
+        } else {
+            FeedBackOne(s, heard[k], f, drive[k]);
+            f = f > 0 ? f - 1 : kFeedbackBufferSize - 1;
+            ++k;
+        }
+    }
     int32_t c = Voices.CombPos[s];
     for (int32_t k = 0; k < count;) {
-        if (k + 3 < count && f >= 3 && c < room[k][s]) {
-            FeedBackAndCombFour(s, heard[k], f - 3, c, out[k]);
-            f = f >= 4 ? f - 4 : kFeedbackBufferSize - 1;
+        if (k + 3 < count && c < room[k][s]) {
+            CombFour(s, drive[k], c, out[k]);
             c = c + 4 >= CombLimits(k + 3)[s] ? 0 : c + 4;
             k += 4;
         } else {
-            FeedBackAndCombOne(s, heard[k], f, c, out[k]);
-            f = f > 0 ? f - 1 : kFeedbackBufferSize - 1;
+            CombOne(s, drive[k], c, out[k]);
             c = c + 1 >= CombLimits(k)[s] ? 0 : c + 1;
             ++k;
         }
@@ -590,33 +602,42 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
     Voices.CombPos[s] = c;
 }
 
-// Four samples of one voice: the feedback's slots from last + 3 down to last, the comb's from first up.
-VOICE_STAGE void Engine::FeedBackAndCombFour(int s, const StereoSample& heard, int32_t last, int32_t first,
-                                             StereoSample& out)
+// The feedback of four samples of one voice, its slots from last + 3 down to last, and what each
+// sample drives the comb with.
+VOICE_STAGE void Engine::FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive)
 {
     const SoundLanes& sound = Voices.Sound;
     StereoSample* const feedback = &Voices.FeedbackBuf[s][last];
-    StereoSample* const comb = &Voices.CombBuf[s][first];
     const LanePairs memory = Reversed(LoadStretch(feedback));
     LanePairs m = sound.FeedBack[s] * memory + LoadStretch(&heard) * sound.FeedBackRest[s];
     UnDenormalise(m);
     StoreStretch(feedback, Reversed(m));
-    const LanePairs combed = sound.Comb[s] * LoadStretch(comb) + (m * sound.InLevel) * sound.CombRest[s];
+    StoreStretch(&drive, (m * sound.InLevel) * sound.CombRest[s]);
+}
+
+VOICE_STAGE void Engine::FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive)
+{
+    const SoundLanes& sound = Voices.Sound;
+    StereoSample& feedback = Voices.FeedbackBuf[s][f];
+    StereoPair m = sound.FeedBack[s] * LoadPair(feedback) + LoadPair(heard) * sound.FeedBackRest[s];
+    UnDenormalise(m);
+    StorePair(feedback, m);
+    StorePair(drive, (m * sound.InLevel) * sound.CombRest[s]);
+}
+
+// The comb at four samples of one voice, its slots from first up.
+VOICE_STAGE void Engine::CombFour(int s, const StereoSample& drive, int32_t first, StereoSample& out)
+{
+    StereoSample* const comb = &Voices.CombBuf[s][first];
+    const LanePairs combed = Voices.Sound.Comb[s] * LoadStretch(comb) + LoadStretch(&drive);
     StoreStretch(comb, combed);
     StoreStretch(&out, combed);
 }
 
-VOICE_STAGE void Engine::FeedBackAndCombOne(int s, const StereoSample& heard, int32_t f, int32_t c,
-                                            StereoSample& out)
+VOICE_STAGE void Engine::CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out)
 {
-    const SoundLanes& sound = Voices.Sound;
-    StereoSample& feedback = Voices.FeedbackBuf[s][f];
     StereoSample& comb = Voices.CombBuf[s][c];
-    const StereoPair memory = LoadPair(feedback);
-    StereoPair m = sound.FeedBack[s] * memory + LoadPair(heard) * sound.FeedBackRest[s];
-    UnDenormalise(m);
-    StorePair(feedback, m);
-    const StereoPair combed = sound.Comb[s] * LoadPair(comb) + (m * sound.InLevel) * sound.CombRest[s];
+    const StereoPair combed = Voices.Sound.Comb[s] * LoadPair(comb) + LoadPair(drive);
     StorePair(comb, combed);
     StorePair(out, combed);
 }

@@ -182,6 +182,9 @@ private:
     void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
     void CombFour(int s, const StereoSample& drive, int32_t first, StereoSample& out);
     void CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out);
+    int32_t CombInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);
+    template <typename V>
+    int32_t CombSlotsInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);
     IntLanes CombLimits(int32_t k) const;
     void AddOscillatorValues(int32_t count, LaneMask sounding);
     template <typename V>

@@ -593,6 +593,8 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
             CombFour(s, drive[k], c, out[k]);
             c = c + 4 >= CombLimits(k + 3)[s] ? 0 : c + 4;
             k += 4;
+        } else if (const int32_t after = c == 0 ? CombInRegister(s, drive, k, count, out) : k; after > k) {
+            k = after;
         } else {
             CombOne(s, drive[k], c, out[k]);
             c = c + 1 >= CombLimits(k)[s] ? 0 : c + 1;
@@ -632,6 +634,36 @@ VOICE_STAGE void Engine::CombFour(int s, const StereoSample& drive, int32_t firs
     const LanePairs combed = Voices.Sound.Comb[s] * LoadStretch(comb) + LoadStretch(&drive);
     StoreStretch(comb, combed);
     StoreStretch(&out, combed);
+}
+
+// A comb of one slot or two feeds each sample, or each pair, straight back: from its first slot on,
+// its slots are held in a register for as long as the delay stays. Returns the first sample after,
+// k itself where the delay is longer.
+VOICE_STAGE int32_t Engine::CombInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out)
+{
+    const int32_t slots = CombLimits(k)[s];
+    return slots <= 1 ? CombSlotsInRegister<StereoPair>(s, drive, k, count, out)
+                      : (slots == 2 ? CombSlotsInRegister<Lanes>(s, drive, k, count, out) : k);
+}
+
+template <typename V>
+VOICE_STAGE int32_t Engine::CombSlotsInRegister(int s, const StereoSample* drive, int32_t k, int32_t count,
+                                                StereoSample* out)
+{
+    constexpr int kSlots = sizeof(V) / sizeof(StereoSample);
+    const auto stays = [this, s](int32_t at) { return kSlots == 1 ? CombLimits(at)[s] <= 1 : CombLimits(at)[s] == kSlots; };
+    const float comb = Voices.Sound.Comb[s];
+    StereoSample* const slots = Voices.CombBuf[s];
+    V combed;
+    std::memcpy(&combed, slots, sizeof combed);
+    for (; k + kSlots <= count && stays(k) && stays(k + kSlots - 1); k += kSlots) {
+        V driven;
+        std::memcpy(&driven, &drive[k], sizeof driven);
+        combed = comb * combed + driven;
+        std::memcpy(&out[k], &combed, sizeof combed);
+    }
+    std::memcpy(slots, &combed, sizeof combed);
+    return k;
 }
 
 VOICE_STAGE void Engine::CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out)

@@ -262,12 +262,14 @@ public:
     static Lanes Level(const Lanes* accumulator) { return (accumulator[0] + accumulator[1]) * 0.5f; }
 
     // One sample's step of the four sounds' envelopes towards a level: attack when the level is
-    // above the envelope, else release.
+    // above the envelope, else release. Both steps are taken and one kept, so that the choice is not
+    // on the chain from sample to sample; 1 - 0.01 and 1 - 0.001 round to exactly 0.99 and 0.999.
     static Lanes Followed(Lanes envelope, Lanes level)
     {
         level = Select(level > 0.0f, level, -level);
-        const Lanes rise = Select(level > envelope, Splat(0.01f), Splat(0.001f));
-        return (1.0f - rise) * envelope + rise * level;  // 1 - rise rounds to exactly 0.99 or 0.999
+        const Lanes attack = 0.99f * envelope + 0.01f * level;
+        const Lanes release = 0.999f * envelope + 0.001f * level;
+        return Select(level > envelope, attack, release);
     }
 
     // The envelopes held through a run of samples: taken at its start, kept for the active lanes

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -215,7 +218,7 @@ void AudioFileWriter::WriteOut()
     OpenFile();
     std::vector<float> interleaved(2 * kPartFrames);
     unsigned done = 0;
-    long long framesDone = 0;
+    long long framesDone = 0, framesSynced = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         // The thread looks for parts every millisecond rather than being woken for each:
@@ -242,10 +245,26 @@ void AudioFileWriter::WriteOut()
         lock.unlock();
         framesDone += static_cast<long long>(WriteParts(done, ready, interleaved));
         done = ready;
-        // The disk starts taking what is written now, beside the render, so that the flush
-        // before the rename waits only for the last parts.
-        sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        SyncBesideRender(framesDone, framesSynced);
         lock.lock();
+    }
+}
+
+// The disk starts taking what is written at once, beside the render, and every few megabytes the
+// file's data is made to last: a virtual disk takes some 10 ms to make 20 MB last, which would
+// otherwise all fall to the flush before the rename, after the render. A failure is the write's:
+// the flush at the end could no longer see it.
+void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced)
+{
+    const int descriptor = output.Descriptor();
+    sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (framesDone - framesSynced < kSyncFrames || failed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    framesSynced = framesDone;
+    if (fdatasync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+        char text[256];
+        Fail(strerror_r(errno, text, sizeof text));
     }
 }
 

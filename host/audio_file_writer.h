@@ -32,7 +32,7 @@ public:
     void Open(const std::string& path, double sampleRate, SampleDepth depth, long long frames = 0);
     // The frames are gathered in a ring of parts, each written whole by the writer's thread.
     static constexpr size_t kPartFrames = 8192;  // 32 KiB a channel
-    static constexpr unsigned kParts = 8;
+    static constexpr unsigned kParts = 32;
     // Room for the next frames frames of each channel, where the caller may render them before
     // handing them to Write, which then copies nothing. A block longer than a part stays where
     // left and right already point.
@@ -72,6 +72,8 @@ private:
     bool OpenFile();
     // Writes the parts in [from, to); the frames in them.
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
+    void SyncBesideRender(long long framesDone, long long& framesSynced);
+    static constexpr long long kSyncFrames = 16 * static_cast<long long>(kPartFrames);  // 1 MiB of floats
     void CompleteFile();
     void RunThen();
     // The first failure, for the main thread: a write's, with the file named, or a whole message.

@@ -152,7 +152,8 @@ TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
     const int sizes[] = {1, 512, part - 1, part, 3, 4096, 4096, part + 1, 700, 3 * part, part / 2, part, 1};
     long long frame = 0;
     std::vector<float> own[2];
-    for (size_t b = 0; b < 4 * std::size(sizes); ++b) {
+    // Whole rounds of the sizes, until the ring has come round three times.
+    for (size_t b = 0; frame <= 3LL * AudioFileWriter::kParts * part || b % std::size(sizes) != 0; ++b) {
         const int size = sizes[b % std::size(sizes)];
         float* channels[2];
         for (int c = 0; c < 2; ++c) {
@@ -171,7 +172,6 @@ TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
         ASSERT_TRUE(writer.Write(channels[0], channels[1], size, error)) << error;
         frame += size;
     }
-    ASSERT_GT(frame, 3LL * AudioFileWriter::kParts * part);
     ASSERT_TRUE(writer.Close(error)) << error;
     ASSERT_TRUE(writer.Output().Replace());
     Audio audio;

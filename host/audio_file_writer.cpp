@@ -225,8 +225,7 @@ void AudioFileWriter::WriteOut()
         // waking a sleeping thread costs the rendering thread a system call and an interrupt to
         // another processor each time, some 20 microseconds on a virtual machine. Within the last
         // parts it looks ten times as often, so that the end finds it almost done.
-        const bool nearEnd =
-            expectedFrames > 0 && expectedFrames - framesDone <= static_cast<long long>(kParts / 2 * kPartFrames);
+        const bool nearEnd = NearEnd(framesDone);
         const auto interval = std::chrono::microseconds(nearEnd ? 100 : 1000);
         unsigned ready = published.load(std::memory_order_acquire);
         while (ready == done && ending == Ending::None) {
@@ -250,15 +249,21 @@ void AudioFileWriter::WriteOut()
     }
 }
 
-// The disk starts taking what is written at once, beside the render, and every few megabytes the
-// file's data is made to last: a virtual disk takes some 10 ms to make 20 MB last, which would
-// otherwise all fall to the flush before the rename, after the render. A failure is the write's:
-// the flush at the end could no longer see it.
+bool AudioFileWriter::NearEnd(long long framesDone) const
+{
+    return expectedFrames > 0 && expectedFrames - framesDone <= static_cast<long long>(kParts / 2 * kPartFrames);
+}
+
+// The disk starts taking what is written at once, beside the render, and every half megabyte (every
+// two parts within the last ones) the file's data is made to last: a virtual disk takes some 15 ms
+// to make 20 MB last, which would otherwise all fall to the flush before the rename, after the
+// render. A failure is the write's: the flush at the end could no longer see it.
 void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced)
 {
     const int descriptor = output.Descriptor();
     sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (framesDone - framesSynced < kSyncFrames || failed.load(std::memory_order_relaxed)) {
+    const long long due = NearEnd(framesDone) ? 2 * static_cast<long long>(kPartFrames) : kSyncFrames;
+    if (framesDone - framesSynced < due || failed.load(std::memory_order_relaxed)) {
         return;
     }
     framesSynced = framesDone;

@@ -72,8 +72,9 @@ private:
     bool OpenFile();
     // Writes the parts in [from, to); the frames in them.
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
+    bool NearEnd(long long framesDone) const;  // within the last half of the ring's worth
     void SyncBesideRender(long long framesDone, long long& framesSynced);
-    static constexpr long long kSyncFrames = 16 * static_cast<long long>(kPartFrames);  // 1 MiB of floats
+    static constexpr long long kSyncFrames = 8 * static_cast<long long>(kPartFrames);  // 512 KiB of floats
     void CompleteFile();
     void RunThen();
     // The first failure, for the main thread: a write's, with the file named, or a whole message.

@@ -171,8 +171,9 @@ public:
             LanePairs x = Join(sample.Accumulator[0], sample.Accumulator[1]);
             #pragma GCC unroll 2
             for (int stage = 0; stage < 2; ++stage) {
-                LanePairs y = x * k[0] + in[1][stage] * k[1] + out[0][stage] * k[2] + out[1][stage] * k[3];
-                UnDenormalise(y);
+                // No flush of its own, which would lengthen the chain from sample to sample by a
+                // third: the block runs with flush-to-zero, so a result that would be denormal is 0.
+                const LanePairs y = x * k[0] + in[1][stage] * k[1] + out[0][stage] * k[2] + out[1][stage] * k[3];
                 in[2][stage] = in[1][stage];
                 in[1][stage] = in[0][stage];
                 in[0][stage] = x;

@@ -244,7 +244,7 @@ void AudioFileWriter::WriteOut()
         lock.unlock();
         framesDone += static_cast<long long>(WriteParts(done, ready, interleaved));
         done = ready;
-        SyncBesideRender(framesDone, framesSynced);
+        SyncBesideRender(framesDone, framesSynced, published.load(std::memory_order_acquire) != done);
         lock.lock();
     }
 }
@@ -257,13 +257,14 @@ bool AudioFileWriter::NearEnd(long long framesDone) const
 // The disk starts taking what is written at once, beside the render, and every half megabyte (every
 // two parts within the last ones) the file's data is made to last: a virtual disk takes some 15 ms
 // to make 20 MB last, which would otherwise all fall to the flush before the rename, after the
-// render. A failure is the write's: the flush at the end could no longer see it.
-void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced)
+// render. Parts waiting are written first, so that a slow disk's flushes never fill the ring. A
+// failure is the write's: the flush at the end could no longer see it.
+void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting)
 {
     const int descriptor = output.Descriptor();
     sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
     const long long due = NearEnd(framesDone) ? 2 * static_cast<long long>(kPartFrames) : kSyncFrames;
-    if (framesDone - framesSynced < due || failed.load(std::memory_order_relaxed)) {
+    if (partsWaiting || framesDone - framesSynced < due || failed.load(std::memory_order_relaxed)) {
         return;
     }
     framesSynced = framesDone;

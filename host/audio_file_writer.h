@@ -73,7 +73,7 @@ private:
     // Writes the parts in [from, to); the frames in them.
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
     bool NearEnd(long long framesDone) const;  // within the last half of the ring's worth
-    void SyncBesideRender(long long framesDone, long long& framesSynced);
+    void SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting);
     static constexpr long long kSyncFrames = 8 * static_cast<long long>(kPartFrames);  // 512 KiB of floats
     void CompleteFile();
     void RunThen();

@@ -181,6 +181,7 @@ private:
     void FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive);
     void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
     void CombFour(int s, const StereoSample& drive, int32_t first, StereoSample& out);
+    void CombTwo(int s, const StereoSample& drive, int32_t first, StereoSample& out);
     void CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out);
     int32_t CombInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);
     template <typename V>

@@ -595,6 +595,10 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
             k += 4;
         } else if (const int32_t after = c == 0 ? CombInRegister(s, drive, k, count, out) : k; after > k) {
             k = after;
+        } else if (k + 1 < count && c + 1 < CombLimits(k)[s]) {
+            CombTwo(s, drive[k], c, out[k]);
+            c = c + 2 >= CombLimits(k + 1)[s] ? 0 : c + 2;
+            k += 2;
         } else {
             CombOne(s, drive[k], c, out[k]);
             c = c + 1 >= CombLimits(k)[s] ? 0 : c + 1;
@@ -634,6 +638,18 @@ VOICE_STAGE void Engine::CombFour(int s, const StereoSample& drive, int32_t firs
     const LanePairs combed = Voices.Sound.Comb[s] * LoadStretch(comb) + LoadStretch(&drive);
     StoreStretch(comb, combed);
     StoreStretch(&out, combed);
+}
+
+// Two samples of one voice where the comb turns round within four: slots first and first + 1.
+VOICE_STAGE void Engine::CombTwo(int s, const StereoSample& drive, int32_t first, StereoSample& out)
+{
+    StereoSample* const comb = &Voices.CombBuf[s][first];
+    Lanes slots, driven;
+    std::memcpy(&slots, comb, sizeof slots);
+    std::memcpy(&driven, &drive, sizeof driven);
+    const Lanes combed = Voices.Sound.Comb[s] * slots + driven;
+    std::memcpy(comb, &combed, sizeof combed);
+    std::memcpy(&out, &combed, sizeof combed);
 }
 
 // A comb of one slot or two feeds each sample, or each pair, straight back: from its first slot on,

@@ -567,7 +567,8 @@ VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
 // starts. The comb's slot rises, and turns round at its delay, which shrinks when the pitch rises
 // (>= rather than ==: the position must follow). A short delay makes the comb a chain from sample
 // to sample, which its pass then holds to the few steps of the chain alone. Four samples go at once
-// wherever a memory does not turn round within them, their slots side by side.
+// wherever a memory does not turn round within them, their slots side by side, and two where the
+// comb turns round after the second or later.
 VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room,
                                               StereoSample* out)
 {

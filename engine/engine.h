@@ -180,9 +180,8 @@ private:
     void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room, StereoSample* out);
     void FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive);
     void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
-    void CombFour(int s, const StereoSample& drive, int32_t first, StereoSample& out);
-    void CombTwo(int s, const StereoSample& drive, int32_t first, StereoSample& out);
-    void CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out);
+    template <typename V>
+    void CombSlots(int s, const StereoSample* drive, int32_t first, StereoSample* out);
     int32_t CombInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);
     template <typename V>
     int32_t CombSlotsInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);

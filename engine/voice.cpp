@@ -591,17 +591,17 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
     int32_t c = Voices.CombPos[s];
     for (int32_t k = 0; k < count;) {
         if (k + 3 < count && c < room[k][s]) {
-            CombFour(s, drive[k], c, out[k]);
+            CombSlots<LanePairs>(s, &drive[k], c, &out[k]);
             c = c + 4 >= CombLimits(k + 3)[s] ? 0 : c + 4;
             k += 4;
         } else if (const int32_t after = c == 0 ? CombInRegister(s, drive, k, count, out) : k; after > k) {
             k = after;
         } else if (k + 1 < count && c + 1 < CombLimits(k)[s]) {
-            CombTwo(s, drive[k], c, out[k]);
+            CombSlots<Lanes>(s, &drive[k], c, &out[k]);
             c = c + 2 >= CombLimits(k + 1)[s] ? 0 : c + 2;
             k += 2;
         } else {
-            CombOne(s, drive[k], c, out[k]);
+            CombSlots<StereoPair>(s, &drive[k], c, &out[k]);
             c = c + 1 >= CombLimits(k)[s] ? 0 : c + 1;
             ++k;
         }
@@ -632,25 +632,18 @@ VOICE_STAGE void Engine::FeedBackOne(int s, const StereoSample& heard, int32_t f
     StorePair(drive, (m * sound.InLevel) * sound.CombRest[s]);
 }
 
-// The comb at four samples of one voice, its slots from first up.
-VOICE_STAGE void Engine::CombFour(int s, const StereoSample& drive, int32_t first, StereoSample& out)
+// The comb at one, two or four successive samples of one voice, as many as V holds, its slots
+// from first up: none of them is written before another of them is read.
+template <typename V>
+VOICE_STAGE void Engine::CombSlots(int s, const StereoSample* drive, int32_t first, StereoSample* out)
 {
     StereoSample* const comb = &Voices.CombBuf[s][first];
-    const LanePairs combed = Voices.Sound.Comb[s] * LoadStretch(comb) + LoadStretch(&drive);
-    StoreStretch(comb, combed);
-    StoreStretch(&out, combed);
-}
-
-// Two samples of one voice where the comb turns round within four: slots first and first + 1.
-VOICE_STAGE void Engine::CombTwo(int s, const StereoSample& drive, int32_t first, StereoSample& out)
-{
-    StereoSample* const comb = &Voices.CombBuf[s][first];
-    Lanes slots, driven;
+    V slots, driven;
     std::memcpy(&slots, comb, sizeof slots);
-    std::memcpy(&driven, &drive, sizeof driven);
-    const Lanes combed = Voices.Sound.Comb[s] * slots + driven;
+    std::memcpy(&driven, drive, sizeof driven);
+    const V combed = Voices.Sound.Comb[s] * slots + driven;
     std::memcpy(comb, &combed, sizeof combed);
-    std::memcpy(&out, &combed, sizeof combed);
+    std::memcpy(out, &combed, sizeof combed);
 }
 
 // A comb of one slot or two feeds each sample, or each pair, straight back: from its first slot on,
@@ -681,14 +674,6 @@ VOICE_STAGE int32_t Engine::CombSlotsInRegister(int s, const StereoSample* drive
     }
     std::memcpy(slots, &combed, sizeof combed);
     return k;
-}
-
-VOICE_STAGE void Engine::CombOne(int s, const StereoSample& drive, int32_t c, StereoSample& out)
-{
-    StereoSample& comb = Voices.CombBuf[s][c];
-    const StereoPair combed = Voices.Sound.Comb[s] * LoadPair(comb) + LoadPair(drive);
-    StorePair(comb, combed);
-    StorePair(out, combed);
 }
 
 VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)

@@ -9,10 +9,11 @@
 #include <chrono>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
+
+#include "platform/system_error.h"
 
 namespace {
 
@@ -269,8 +270,7 @@ void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSy
     }
     framesSynced = framesDone;
     if (fdatasync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-        char text[256];
-        Fail(strerror_r(errno, text, sizeof text));
+        Fail(SystemErrorText(errno));
     }
 }
 

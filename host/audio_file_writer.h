@@ -74,7 +74,7 @@ private:
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
     bool NearEnd(long long framesDone) const;  // within the last half of the ring's worth
     void SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting);
-    static constexpr long long kSyncFrames = 8 * static_cast<long long>(kPartFrames);  // 512 KiB of floats
+    static constexpr long long kSyncFrames = 8 * static_cast<long long>(kPartFrames);  // 512 KiB of a float file
     void CompleteFile();
     void RunThen();
     // The first failure, for the main thread: a write's, with the file named, or a whole message.

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/system_error.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ std::string SystemReason(int code)
     if (code == ENOENT) {
         return "no such file";
     }
-    char text[256];
-    return strerror_r(code, text, sizeof text);
+    return SystemErrorText(code);
 }
 
 // Opens path for reading; -1 with error set when it is no file that can be read.

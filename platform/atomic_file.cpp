@@ -9,7 +9,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/system_error.h"
 
 namespace {
 
@@ -190,8 +191,7 @@ void AtomicFile::Discard()
 
 std::string AtomicFile::ErrorText() const
 {
-    char text[256];
-    return strerror_r(error, text, sizeof text);
+    return SystemErrorText(error);
 }
 
 SaveResult AtomicFile::Fail(SaveResult result, int code)

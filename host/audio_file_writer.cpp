@@ -157,11 +157,23 @@ void AudioFileWriter::Publish()
 
 void AudioFileWriter::WaitForRoom()
 {
+    WaitUntilWritten(handed - kParts + 1);
+}
+
+void AudioFileWriter::WaitUntilWritten(unsigned parts)
+{
     // The thread drops the parts after a failure, so that this never waits for good.
-    for (unsigned seen = written.load(std::memory_order_acquire); handed - seen >= kParts;
+    for (unsigned seen = written.load(std::memory_order_acquire); static_cast<int>(parts - seen) > 0;
          seen = written.load(std::memory_order_acquire)) {
         written.wait(seen, std::memory_order_acquire);
     }
+}
+
+void AudioFileWriter::ReleaseRing()
+{
+    WaitUntilWritten(handed);
+    munmap(ring, ringBytes);
+    ring = nullptr;
 }
 
 bool AudioFileWriter::Failed(std::string& error) const
@@ -255,17 +267,19 @@ bool AudioFileWriter::NearEnd(long long framesDone) const
     return expectedFrames > 0 && expectedFrames - framesDone <= static_cast<long long>(kParts / 2 * kPartFrames);
 }
 
-// The disk starts taking what is written at once, beside the render, and every half megabyte (every
-// two parts within the last ones) the file's data is made to last: a virtual disk takes some 15 ms
-// to make 20 MB last, which would otherwise all fall to the flush before the rename, after the
-// render. Parts waiting are written first, so that a slow disk's flushes never fill the ring. A
-// failure is the write's: the flush at the end could no longer see it.
+// The disk starts taking what is written at once, beside the render, and every half megabyte the
+// file's data is made to last: a virtual disk takes some 15 ms to make 20 MB last, which would
+// otherwise all fall to the flush before the rename, after the render. Within the last parts none
+// is begun: each waits for a commit of the file system's journal, and one under way when the render
+// ends would hold the end for it, while the data written there is on its way to the disk already.
+// Parts waiting are written first, so that a slow disk's flushes never fill the ring. A failure is
+// the write's: the flush at the end could no longer see it.
 void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting)
 {
     const int descriptor = output.Descriptor();
     sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-    const long long due = NearEnd(framesDone) ? 2 * static_cast<long long>(kPartFrames) : kSyncFrames;
-    if (partsWaiting || framesDone - framesSynced < due || failed.load(std::memory_order_relaxed)) {
+    if (NearEnd(framesDone) || partsWaiting || framesDone - framesSynced < kSyncFrames ||
+        failed.load(std::memory_order_relaxed)) {
         return;
     }
     framesSynced = framesDone;
@@ -372,6 +386,7 @@ bool AudioFileWriter::Close(std::string& error)
             }
         }
         work.notify_one();
+        ReleaseRing();
         thread.join();
     }
     if (Failed(error)) {

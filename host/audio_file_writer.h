@@ -65,6 +65,10 @@ private:
     void Publish();
     // Waits, which a normal render never does, while every part is still to be written.
     void WaitForRoom();
+    void WaitUntilWritten(unsigned parts);  // the count of parts handed, as the thread counts them
+    // Once the thread has written every part, while it completes the file: releasing the ring's
+    // pages takes a while of its own.
+    void ReleaseRing();
     bool Failed(std::string& error) const;
     // The thread: creates and opens the file, writes each part handed to it, in order, and
     // completes the file.

@@ -181,6 +181,24 @@ TEST(RenderOutput, TheWriterKeepsPlacedAndCopiedBlocksInOrder)
         ASSERT_EQ(audio.left[static_cast<size_t>(i)], value(i, 0)) << i;
         ASSERT_EQ(audio.right[static_cast<size_t>(i)], value(i, 1)) << i;
     }
+
+    // Closing released the ring; the next file gets one again.
+    const std::string next = Scratch("placed-next.wav");
+    writer.Open(next, 44100, SampleDepth::Float);
+    float* channels[2] = {};
+    writer.Place(part, channels[0], channels[1]);
+    ASSERT_NE(channels[0], nullptr);
+    for (int i = 0; i < part; ++i) {
+        channels[0][i] = value(i, 0);
+        channels[1][i] = value(i, 1);
+    }
+    ASSERT_TRUE(writer.Write(channels[0], channels[1], part, error)) << error;
+    ASSERT_TRUE(writer.Close(error)) << error;
+    ASSERT_TRUE(writer.Output().Replace());
+    Audio again;
+    ASSERT_TRUE(ReadAudio(next, again));
+    ASSERT_EQ(again.left.size(), static_cast<size_t>(part));
+    EXPECT_EQ(again.right.back(), value(part - 1, 1));
 }
 
 TEST(RenderOutput, ReadmeDocumentsEveryOptionOfTheHelp)

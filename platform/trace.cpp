@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstring>
@@ -83,23 +84,29 @@ public:
         }
     }
 
-    // Consumer only: hands each published line to write, oldest first.
-    template <typename Write>
-    void Drain(Write write)
+    // Consumer only: hands the published lines to write, oldest first, all at once, and frees their
+    // slots once written. A line takes one slot at least, so one pass finds all the ring holds.
+    template <typename WriteLines>
+    void Drain(WriteLines write)
     {
+        std::array<iovec, kRingSlots> lines;
+        size_t count = 0;
+        size_t end = tail;
         for (;;) {
-            const Slot& first = slots[tail % kRingSlots];
-            if (first.sequence.load(std::memory_order_acquire) != tail + 1) {
-                return;
+            const Slot& first = slots[end % kRingSlots];
+            if (first.sequence.load(std::memory_order_acquire) != end + 1) {
+                break;
             }
-            const size_t span = first.span;
             if (first.length >= 0) {
-                write(&text[(tail % kRingSlots) * kSlotBytes], static_cast<size_t>(first.length));
+                lines[count++] = {&text[(end % kRingSlots) * kSlotBytes], static_cast<size_t>(first.length)};
             }
-            for (size_t i = 0; i < span; ++i) {
-                slots[(tail + i) % kRingSlots].sequence.store(tail + i + kRingSlots, std::memory_order_release);
-            }
-            tail += span;
+            end += first.span;
+        }
+        if (count > 0) {
+            write(lines.data(), count);
+        }
+        for (; tail != end; ++tail) {
+            slots[tail % kRingSlots].sequence.store(tail + kRingSlots, std::memory_order_release);
         }
     }
 
@@ -153,21 +160,41 @@ bool OpenLogLocked(struct stat& open)
 
 // A line that would carry the log past its limit starts a new one: the full log becomes the
 // ".1" file, replacing an older one, so that the two never hold more than twice the limit.
-void WriteLineLocked(const char* text, size_t length)
+// Each call writes whole lines, so that lines of other processes appending to the same log never
+// cut into them, and as many as one call takes.
+void WriteLinesLocked(const iovec* lines, size_t count)
 {
     struct stat open {};
     if (!OpenLogLocked(open)) {
         return;
     }
-    if (open.st_size > 0 && open.st_size + static_cast<long>(length) + 1 > logLimit) {
-        std::rename(tracepath, (tracepathstring + ".1").c_str());
-        if (!OpenLogLocked(open)) {
-            return;
+    long size = open.st_size;
+    std::array<iovec, IOV_MAX> parts;
+    size_t used = 0;
+    const auto writeParts = [&] {
+        if (used > 0) {
+            [[maybe_unused]] const ssize_t written = writev(fileno(tracefile), parts.data(), static_cast<int>(used));
+            used = 0;
         }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const long length = static_cast<long>(lines[i].iov_len);
+        if (size > 0 && size + length + 1 > logLimit) {
+            writeParts();
+            std::rename(tracepath, (tracepathstring + ".1").c_str());
+            if (!OpenLogLocked(open)) {
+                return;
+            }
+            size = open.st_size;
+        }
+        if (used + 2 > parts.size()) {
+            writeParts();
+        }
+        parts[used++] = lines[i];
+        parts[used++] = {const_cast<char*>("\n"), 1};
+        size += length + 1;
     }
-    // One call, so that lines of other processes appending to the same log never cut into it.
-    iovec parts[] = {{const_cast<char*>(text), length}, {const_cast<char*>("\n"), 1}};
-    [[maybe_unused]] const ssize_t written = writev(fileno(tracefile), parts, 2);
+    writeParts();
 }
 
 // Writes the ring's lines to the file every few milliseconds, until the module is unloaded.
@@ -178,8 +205,11 @@ public:
         std::call_once(started, [this] { thread = std::thread([this] { Run(); }); });
     }
 
+    // The last lines are written here, rather than by the thread once woken, so that the unload
+    // waits only for the thread to end.
     ~RingWriter()
     {
+        Flush();
         {
             std::lock_guard<std::mutex> lock(wakeMutex);
             stopping = true;
@@ -193,7 +223,7 @@ public:
     void Flush()
     {
         std::lock_guard<std::mutex> lock(fileMutex);
-        ring.Drain(WriteLineLocked);
+        ring.Drain(WriteLinesLocked);
     }
 
     TraceRing ring;
@@ -254,7 +284,8 @@ void DoTrace(const char* format, ...)
     }
     Writer().EnsureRunning();
     std::lock_guard<std::mutex> lock(fileMutex);
-    WriteLineLocked(longer.empty() ? text : longer.c_str(), static_cast<size_t>(length));
+    const iovec line{longer.empty() ? text : longer.data(), static_cast<size_t>(length)};
+    WriteLinesLocked(&line, 1);
 }
 
 void TraceScope::Start()

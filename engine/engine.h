@@ -177,7 +177,10 @@ private:
     void NoteAndPlacement(RunSample* samples, NoteFrequencies& looked);
     // The run's stages; each holds its chain's state in registers for the run.
     void FeedBackAndComb(float** inputs, int32_t start, int32_t count, LaneMask sounding);
-    void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room, StereoSample* out);
+    // Per voice, where its comb turns round at each sample of the run (see FeedBackAndComb).
+    using CombTurns = int32_t[kNumLanes][kMaxRun + kNumLanes];
+    void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const int32_t* turns, StereoSample* out);
+    static int32_t CombTurn(const int32_t* turns, int32_t k, int32_t c);
     void FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive);
     void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
     template <typename V>

@@ -3,9 +3,11 @@
 // two oscillators, the band-pass filter and the compressor, shaped by the five envelopes and
 // panned; each stage runs over the whole run before the next. Lanes of voices that are not
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
@@ -511,18 +513,28 @@ VOICE_STAGE void Engine::FeedBackAndComb(float** inputs, int32_t start, int32_t 
         heard[k] = {{VoiceInput(left[k]), VoiceInput(right[k])}};
     }
 
-    // Where four samples from k on may go at once in the comb: its slots c .. c + 3 stay below the
-    // delay at each but the last, c + j + 1 < Delay(k + j), while c < room[k].
-    IntLanes room[kMaxRun];
-    for (k = 0; k + 3 < count; ++k) {
-        room[k] = Min(Min(CombLimits(k) - 1, CombLimits(k + 1) - 2), CombLimits(k + 2) - 3);
+    // Where each voice's comb turns round. From a sample k0 at slot c0 its slots rise one a sample,
+    // and it turns round at the first sample k whose next slot reaches the delay, c0 + k - k0 + 1 >=
+    // Delay(k): where Delay(k) - k <= c0 - k0 + 1. Each voice's row, with a sample's worth past the
+    // run that every search stops at.
+    CombTurns turns;
+    for (k = 0; k < count; ++k) {
+        const IntLanes turn = CombLimits(k) - k;
+        for (int s = 0; s < kNumLanes; ++s) {
+            turns[s][k] = turn[s];
+        }
+    }
+    for (int s = 0; s < kNumLanes; ++s) {
+        for (k = count; k < count + kNumLanes; ++k) {
+            turns[s][k] = std::numeric_limits<int32_t>::min();
+        }
     }
 
     // Each voice on its own, in its memories' order; the lanes meet again in the accumulators.
     StereoSample resonated[kNumLanes][kMaxRun];
     for (int s = 0; s < kNumLanes; ++s) {
         if (sounding[s]) {
-            FeedBackAndCombVoice(s, heard, count, room, resonated[s]);
+            FeedBackAndCombVoice(s, heard, count, turns[s], resonated[s]);
         } else {
             // A silent voice leaves its memories as they are and passes its comb's slot on.
             for (k = 0; k < count; ++k) {
@@ -566,10 +578,9 @@ VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
 // a sample and no slot comes round twice in a run, so the whole run is fed back before the comb
 // starts. The comb's slot rises, and turns round at its delay, which shrinks when the pitch rises
 // (>= rather than ==: the position must follow). A short delay makes the comb a chain from sample
-// to sample, which its pass then holds to the few steps of the chain alone. Four samples go at once
-// wherever a memory does not turn round within them, their slots side by side, and two where the
-// comb turns round after the second or later.
-VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const IntLanes* room,
+// to sample, which its pass then holds to the few steps of the chain alone. Between the turns of a
+// memory its slots follow one another, four samples at a time, then two, then one.
+VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const int32_t* turns,
                                               StereoSample* out)
 {
     StereoSample drive[kMaxRun];
@@ -578,35 +589,58 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
         f %= kFeedbackBufferSize;
     }
     for (int32_t k = 0; k < count;) {
-        if (k + 3 < count && f >= 3) {
+        // Slots f down to 0, then the memory turns round to its top.
+        const int32_t end = std::min(count, k + f + 1);
+        for (; k + 3 < end; k += 4, f -= 4) {
             FeedBackFour(s, heard[k], f - 3, drive[k]);
-            f = f >= 4 ? f - 4 : kFeedbackBufferSize - 1;
-            k += 4;
-        } else {
+        }
+        for (; k < end; ++k, --f) {
             FeedBackOne(s, heard[k], f, drive[k]);
-            f = f > 0 ? f - 1 : kFeedbackBufferSize - 1;
-            ++k;
+        }
+        if (f < 0) {
+            f = kFeedbackBufferSize - 1;
         }
     }
     int32_t c = Voices.CombPos[s];
     for (int32_t k = 0; k < count;) {
-        if (k + 3 < count && c < room[k][s]) {
-            CombSlots<LanePairs>(s, &drive[k], c, &out[k]);
-            c = c + 4 >= CombLimits(k + 3)[s] ? 0 : c + 4;
-            k += 4;
-        } else if (const int32_t after = c == 0 ? CombInRegister(s, drive, k, count, out) : k; after > k) {
+        if (const int32_t after = c == 0 ? CombInRegister(s, drive, k, count, out) : k; after > k) {
             k = after;
-        } else if (k + 1 < count && c + 1 < CombLimits(k)[s]) {
-            CombSlots<Lanes>(s, &drive[k], c, &out[k]);
-            c = c + 2 >= CombLimits(k + 1)[s] ? 0 : c + 2;
-            k += 2;
-        } else {
-            CombSlots<StereoPair>(s, &drive[k], c, &out[k]);
-            c = c + 1 >= CombLimits(k)[s] ? 0 : c + 1;
-            ++k;
+            continue;
         }
+        const int32_t turn = CombTurn(turns, k, c);
+        const int32_t end = std::min(count, turn + 1);
+        int32_t j = k;
+        for (; j + 3 < end; j += 4) {
+            CombSlots<LanePairs>(s, &drive[j], c + j - k, &out[j]);
+        }
+        if (j + 1 < end) {
+            CombSlots<Lanes>(s, &drive[j], c + j - k, &out[j]);
+            j += 2;
+        }
+        if (j < end) {
+            CombSlots<StereoPair>(s, &drive[j], c + j - k, &out[j]);
+        }
+        c = turn < count ? 0 : c + end - k;
+        k = end;
     }
     Voices.CombPos[s] = c;
+}
+
+// The first sample from k on at which a comb at slot c at sample k turns round, four samples at a
+// time; count when it does not within the run.
+VOICE_STAGE int32_t Engine::CombTurn(const int32_t* turns, int32_t k, int32_t c)
+{
+    const int32_t reach = c - k + 1;
+    for (;; k += 4) {
+        IntLanes four;
+        std::memcpy(&four, &turns[k], sizeof four);
+        if (Any(four <= reach)) {
+            while (turns[k] > reach) {
+                ++k;
+            }
+            return k;
+        }
+    }
 }
 
 // The feedback of four samples of one voice, its slots from last + 3 down to last, and what each

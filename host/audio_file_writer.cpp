@@ -171,6 +171,11 @@ void AudioFileWriter::WaitUntilWritten(unsigned parts)
 
 void AudioFileWriter::ReleaseRing()
 {
+    // Until it has written a part, the thread may still be mapping the ring's pages; such a ring
+    // goes with the writer.
+    if (handed == 0) {
+        return;
+    }
     WaitUntilWritten(handed);
     munmap(ring, ringBytes);
     ring = nullptr;

@@ -515,8 +515,8 @@ VOICE_STAGE void Engine::FeedBackAndComb(float** inputs, int32_t start, int32_t 
 
     // Where each voice's comb turns round. From a sample k0 at slot c0 its slots rise one a sample,
     // and it turns round at the first sample k whose next slot reaches the delay, c0 + k - k0 + 1 >=
-    // Delay(k): where Delay(k) - k <= c0 - k0 + 1. Each voice's row, with a sample's worth past the
-    // run that every search stops at.
+    // Delay(k): where Delay(k) - k <= c0 - k0 + 1. Each voice's row ends in four entries past the run
+    // that every search stops at.
     CombTurns turns;
     for (k = 0; k < count; ++k) {
         const IntLanes turn = CombLimits(k) - k;

@@ -275,8 +275,8 @@ bool AudioFileWriter::NearEnd(long long framesDone) const
 // The disk starts taking what is written at once, beside the render, and every half megabyte the
 // file's data is made to last: a virtual disk takes some 15 ms to make 20 MB last, which would
 // otherwise all fall to the flush before the rename, after the render. Within the last parts none
-// is begun: each waits for a commit of the file system's journal, and one under way when the render
-// ends would hold the end for it, while the data written there is on its way to the disk already.
+// is begun: each waits for the disk, and one under way when the render ends would hold the end for
+// it, while the data written there is on its way to the disk already.
 // Parts waiting are written first, so that a slow disk's flushes never fill the ring. A failure is
 // the write's: the flush at the end could no longer see it.
 void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting)

@@ -28,9 +28,12 @@
 
 class CPresets;
 
-// The periodic waveforms of one sample or two, as the oscillators share them (voice.cpp).
+// The periodic waveforms of one sample or two, as the oscillators share them, and which of them
+// each oscillator plays (voice.cpp).
 template <typename V>
 struct Waveforms;
+template <typename V>
+struct OscillatorChoice;
 
 class Engine {
 public:
@@ -177,10 +180,8 @@ private:
     void NoteAndPlacement(RunSample* samples, NoteFrequencies& looked);
     // The run's stages; each holds its chain's state in registers for the run.
     void FeedBackAndComb(float** inputs, int32_t start, int32_t count, LaneMask sounding);
-    // Per voice, where its comb turns round at each sample of the run (see FeedBackAndComb).
-    using CombTurns = int32_t[kNumLanes][kMaxRun + kNumLanes];
-    void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const int32_t* turns, StereoSample* out);
-    static int32_t CombTurn(const int32_t* turns, int32_t k, int32_t c);
+    // turns: a bit for each sample of the run at which the voice's comb turns round.
+    void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, uint32_t turns, StereoSample* out);
     void FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive);
     void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
     template <typename V>
@@ -190,11 +191,15 @@ private:
     int32_t CombSlotsInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);
     IntLanes CombLimits(int32_t k) const;
     void AddOscillatorValues(int32_t count, LaneMask sounding);
+    // Takes masks of two samples: always inlined, said here since a member template takes its
+    // attributes from its declaration.
     template <typename V>
-    void AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise);
-    void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding);
-    Lanes GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel,
-                 LaneMask draw);
+    [[gnu::always_inline]] void AddOscillatorPair(RunSample* samples, const OscillatorChoice<V>& choice,
+                                                  MaskOf<V> playing, const MaskOf<V>* noise, bool anyNoise);
+    void AddOscillatorValue(Lanes* accumulator, const RunSample& sample, const OscillatorChoice<Lanes>& choice,
+                            LaneMask playing);
+    Lanes GetOsc(int oscillator, const OscillatorChoice<Lanes>& choice, const Waveforms<Lanes>& shared,
+                 IntLanes remaining, int channel, LaneMask draw);
     Lanes WavSamples(int oscillator, IntLanes remaining, int channel, LaneMask wav) const;
 
     TransportSource& HostTransport;

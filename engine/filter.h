@@ -104,6 +104,7 @@ public:
         for (; i + 1 < count; i += 2) {
             LanePairs k[4];
             Coefficients(Join(samples[i].Upper, samples[i + 1].Upper), Join(samples[i].Lower, samples[i + 1].Lower), k);
+            #pragma GCC unroll 4
             for (int c = 0; c < 4; ++c) {
                 samples[i].K[c] = Low(k[c]);
                 samples[i + 1].K[c] = High(k[c]);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__x86_64__) || defined(__SSE__)
@@ -32,20 +33,21 @@ inline IntLanes SplatInt(int32_t x)
     return IntLanes{x, x, x, x};
 }
 
-// The lanes of a where the mask is set, of b elsewhere.
+// The lanes of a where the mask is set, of b elsewhere. A mask's lanes are -1 or 0, so its sign
+// bits alone decide, as the processor's blend reads them: no comparison to make a mask of it.
 inline Lanes Select(LaneMask mask, Lanes a, Lanes b)
 {
-    return mask ? a : b;
+    return mask < 0 ? a : b;
 }
 
 inline IntLanes Select(LaneMask mask, IntLanes a, IntLanes b)
 {
-    return mask ? a : b;
+    return mask < 0 ? a : b;
 }
 
 inline UintLanes Select(LaneMask mask, UintLanes a, UintLanes b)
 {
-    return mask ? a : b;
+    return mask < 0 ? a : b;
 }
 
 // The same comparisons as MYMIN and MYMAX, lane by lane.
@@ -123,9 +125,19 @@ PAIR_INLINE Lanes Low(LanePairs x)
     return __builtin_shufflevector(x, x, 0, 1, 2, 3);
 }
 
+// Copied out rather than shuffled: a high half given straight to memory is then one store of it,
+// where the shuffle takes a whole-vector permute before the store.
 PAIR_INLINE Lanes High(LanePairs x)
 {
-    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+    Lanes high;
+    std::memcpy(&high, reinterpret_cast<const char*>(&x) + sizeof high, sizeof high);
+    return high;
+}
+
+// Select for two samples' lanes.
+PAIR_INLINE LanePairs Select(IntLanePairs mask, LanePairs a, LanePairs b)
+{
+    return mask < 0 ? a : b;
 }
 
 // Any lane of two samples' masks set.

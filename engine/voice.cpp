@@ -5,9 +5,9 @@
 // sounding keep their state. Audio thread only; nothing here allocates or locks.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "engine/engine.h"
 #include "engine/dsp_util.h"
@@ -166,46 +166,67 @@ VOICE_STAGE void FollowSegment(RunSample* samples, const EnvelopeLanes& follower
 
 }  // namespace
 
+// Which waveform each oscillator plays, lane by lane, for one sample's lanes or two samples',
+// taken from the sound once for a run: held apart from it, a loop over the run does not read the
+// sound again after each of its stores into the run, which might be the sound's for all the
+// compiler knows.
+template <typename V>
+struct OscillatorChoice {
+    VOICE_STAGE explicit OscillatorChoice(const SoundLanes& sound)
+        : Amplitude(Repeat<V>(sound.OscAmplitude)), Invert(RepeatMask<V>(sound.InvertOsc2))
+    {
+        for (int o = 0; o < 2; ++o) {
+            for (int type = 0; type <= OSC_WAV; ++type) {
+                Is[o][type] = RepeatMask<V>(sound.OscIs[o][type]);
+                Any[o][type] = sound.AnyOscIs[o][type];
+            }
+        }
+    }
+    bool Used(int type) const { return Any[0][type] || Any[1][type]; }
+
+    MaskOf<V> Is[2][OSC_WAV + 1];
+    bool Any[2][OSC_WAV + 1];
+    V Amplitude;  // the cube of the oscillator level
+    MaskOf<V> Invert;  // the second oscillator's sign
+};
+
 // The periodic waveforms at a phase, scaled by a, for the waveforms either oscillator uses: both
 // run at the same phase, so each is computed once for both. One sample's lanes or two samples'.
 template <typename V>
 struct Waveforms {
-    V Sine{}, Square{}, Triangle{};
+    V Sine, Square, Triangle;
 };
 
 template <typename V>
-VOICE_STAGE Waveforms<V> PeriodicWaveforms(const SoundLanes& sound, V phase, V a)
+VOICE_STAGE Waveforms<V> PeriodicWaveforms(const OscillatorChoice<V>& choice, V phase)
 {
-    const auto used = [&sound](int type) { return sound.AnyOscIs[0][type] || sound.AnyOscIs[1][type]; };
+    const V a = choice.Amplitude;
+    const auto used = [&choice](int type) { return choice.Used(type); };
+    // Each set field by field, those of no use to 0: the whole set kept in registers, not cleared
+    // in memory first.
     Waveforms<V> waves;
-    if (used(OSC_SINE)) {
-        waves.Sine = a * Sin2Pi(phase);
-    }
-    if (used(OSC_SQUARE)) {
-        waves.Square = phase < 0.5f ? a : -a;
-    }
-    if (used(OSC_TRIANGLE)) {
-        const V x = 4.0f * phase;
-        waves.Triangle = (x < 1.0f ? x : (x < 3.0f ? 2.0f - x : x - 4.0f)) * a;
-    }
+    waves.Sine = used(OSC_SINE) ? a * Sin2Pi(phase) : V{};
+    waves.Square = used(OSC_SQUARE) ? (phase < 0.5f ? a : -a) : V{};
+    const V x = 4.0f * phase;
+    waves.Triangle = used(OSC_TRIANGLE) ? (x < 1.0f ? x : (x < 3.0f ? 2.0f - x : x - 4.0f)) * a : V{};
     return waves;
 }
 
 // One oscillator's periodic waveform, 0 in lanes where it plays another kind.
 template <typename V>
-VOICE_STAGE V PeriodicOsc(const SoundLanes& sound, int oscillator, const Waveforms<V>& waves)
+VOICE_STAGE V PeriodicOsc(const OscillatorChoice<V>& choice, int oscillator, const Waveforms<V>& waves)
 {
-    const LaneMask* is = sound.OscIs[oscillator];
-    const bool* any = sound.AnyOscIs[oscillator];
+    const MaskOf<V>* is = choice.Is[oscillator];
+    const bool* any = choice.Any[oscillator];
     V value{};
     if (any[OSC_SINE]) {
-        value = RepeatMask<V>(is[OSC_SINE]) ? waves.Sine : value;
+        value = Select(is[OSC_SINE], waves.Sine, value);
     }
     if (any[OSC_SQUARE]) {
-        value = RepeatMask<V>(is[OSC_SQUARE]) ? waves.Square : value;
+        value = Select(is[OSC_SQUARE], waves.Square, value);
     }
     if (any[OSC_TRIANGLE]) {
-        value = RepeatMask<V>(is[OSC_TRIANGLE]) ? waves.Triangle : value;
+        value = Select(is[OSC_TRIANGLE], waves.Triangle, value);
     }
     return value;
 }
@@ -513,21 +534,17 @@ VOICE_STAGE void Engine::FeedBackAndComb(float** inputs, int32_t start, int32_t 
         heard[k] = {{VoiceInput(left[k]), VoiceInput(right[k])}};
     }
 
-    // Where each voice's comb turns round. From a sample k0 at slot c0 its slots rise one a sample,
-    // and it turns round at the first sample k whose next slot reaches the delay, c0 + k - k0 + 1 >=
-    // Delay(k): where Delay(k) - k <= c0 - k0 + 1. Each voice's row ends in four entries past the run
-    // that every search stops at.
-    CombTurns turns;
+    // Where each voice's comb turns round, a bit per sample, the four voices followed together. Its
+    // slot rises one a sample, and it turns round at a sample whose next slot reaches the delay,
+    // slot + 1 >= Delay(k), to start again from slot 0 at the next.
+    static_assert(kMaxRun <= 32, "a bit per sample of a run");
+    IntLanes past = Voices.CombPos + 2;  // the slot + 2, so that the test is one comparison
+    UintLanes turns{}, bit = UintLanes{} + 1u;
     for (k = 0; k < count; ++k) {
-        const IntLanes turn = CombLimits(k) - k;
-        for (int s = 0; s < kNumLanes; ++s) {
-            turns[s][k] = turn[s];
-        }
-    }
-    for (int s = 0; s < kNumLanes; ++s) {
-        for (k = count; k < count + kNumLanes; ++k) {
-            turns[s][k] = std::numeric_limits<int32_t>::min();
-        }
+        const LaneMask turn = past > CombLimits(k);
+        turns |= reinterpret_cast<UintLanes>(turn) & bit;
+        past = Select(turn, SplatInt(2), past + 1);
+        bit += bit;
     }
 
     // Each voice on its own, in its memories' order; the lanes meet again in the accumulators.
@@ -580,7 +597,7 @@ VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
 // (>= rather than ==: the position must follow). A short delay makes the comb a chain from sample
 // to sample, which its pass then holds to the few steps of the chain alone. Between the turns of a
 // memory its slots follow one another, four samples at a time, then two, then one.
-VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, const int32_t* turns,
+VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, uint32_t turns,
                                               StereoSample* out)
 {
     StereoSample drive[kMaxRun];
@@ -607,7 +624,9 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
             k = after;
             continue;
         }
-        const int32_t turn = CombTurn(turns, k, c);
+        // The first turn from k on; those before k are behind.
+        const uint32_t ahead = turns & (~0u << k);
+        const int32_t turn = ahead != 0 ? std::countr_zero(ahead) : count;
         const int32_t end = std::min(count, turn + 1);
         int32_t j = k;
         for (; j + 3 < end; j += 4) {
@@ -624,23 +643,6 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
         k = end;
     }
     Voices.CombPos[s] = c;
-}
-
-// The first sample from k on at which a comb at slot c at sample k turns round, four samples at a
-// time; count when it does not within the run.
-VOICE_STAGE int32_t Engine::CombTurn(const int32_t* turns, int32_t k, int32_t c)
-{
-    const int32_t reach = c - k + 1;
-    for (;; k += 4) {
-        IntLanes four;
-        std::memcpy(&four, &turns[k], sizeof four);
-        if (Any(four <= reach)) {
-            while (turns[k] > reach) {
-                ++k;
-            }
-            return k;
-        }
-    }
 }
 
 // The feedback of four samples of one voice, its slots from last + 3 down to last, and what each
@@ -722,8 +724,9 @@ VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
     }
     // A sample plays from memory lane by lane; such runs take the general path.
     if (Any(playing & sound.HasWav)) {
+        const OscillatorChoice<Lanes> choice(sound);
         for (int32_t k = 0; k < count; ++k) {
-            AddOscillatorValue(Run[k].Accumulator, Run[k], sounding);
+            AddOscillatorValue(Run[k].Accumulator, Run[k], choice, playing);
         }
         return;
     }
@@ -746,32 +749,36 @@ VOICE_STAGE void Engine::AddOscillatorValues(int32_t count, LaneMask sounding)
         voices.NoiseState = state;
     }
     // The waveforms depend on the sample alone: two samples at a time.
+    const OscillatorChoice<LanePairs> choice(sound);
+    const IntLanePairs pairsPlaying = RepeatMask<LanePairs>(playing);
+    const IntLanePairs pairsNoise[2] = {RepeatMask<LanePairs>(noise[0]), RepeatMask<LanePairs>(noise[1])};
     int32_t k = 0;
     for (; k + 1 < count; k += 2) {
-        AddOscillatorPair<LanePairs>(&Run[k], playing, noise, anyNoise);
+        AddOscillatorPair<LanePairs>(&Run[k], choice, pairsPlaying, pairsNoise, anyNoise);
     }
     if (k < count) {
-        AddOscillatorPair<Lanes>(&Run[k], playing, noise, anyNoise);
+        AddOscillatorPair<Lanes>(&Run[k], OscillatorChoice<Lanes>(sound), playing, noise, anyNoise);
     }
 }
 
 template <typename V>
-VOICE_STAGE void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing, const LaneMask* noise, bool anyNoise)
+VOICE_STAGE void Engine::AddOscillatorPair(RunSample* samples, const OscillatorChoice<V>& choice, MaskOf<V> playing,
+                                           const MaskOf<V>* noise, bool anyNoise)
 {
-    const SoundLanes& sound = Voices.Sound;
-    const V a = Repeat<V>(sound.OscAmplitude);
-    const Waveforms<V> waves = PeriodicWaveforms(sound, Take<V>(samples, &RunSample::Phase), a);
+    const V a = choice.Amplitude;
+    const Waveforms<V> waves = PeriodicWaveforms(choice, Take<V>(samples, &RunSample::Phase));
     V value[2];
+#pragma GCC unroll 2
     for (int o = 0; o < 2; ++o) {
-        value[o] = PeriodicOsc(sound, o, waves);
+        value[o] = PeriodicOsc(choice, o, waves);
         if (anyNoise) {
             const V sign = TakeAt<V>(samples, &RunSample::Noise, o);
-            value[o] = RepeatMask<V>(noise[o]) ? sign * 2.0f * a : value[o];
+            value[o] = Select(noise[o], sign * 2.0f * a, value[o]);
         }
     }
     const V m = TakeFollower<V>(samples, ENV_OSC_MIX);
-    const V w2 = RepeatMask<V>(sound.InvertOsc2) ? m - 1.0f : 1.0f - m;
-    const V added = RepeatMask<V>(playing) ? m * value[0] + w2 * value[1] : V{};
+    const V w2 = Select(choice.Invert, m - 1.0f, 1.0f - m);
+    const V added = Select(playing, m * value[0] + w2 * value[1], V{});
     for (int c = 0; c < 2; ++c) {
         if constexpr (sizeof(V) == sizeof(Lanes)) {
             samples[0].Accumulator[c] += added;
@@ -782,40 +789,35 @@ VOICE_STAGE void Engine::AddOscillatorPair(RunSample* samples, LaneMask playing,
     }
 }
 
-VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample, LaneMask sounding)
+VOICE_STAGE void Engine::AddOscillatorValue(Lanes* accumulator, const RunSample& sample,
+                                            const OscillatorChoice<Lanes>& choice, LaneMask playing)
 {
-    const SoundLanes& sound = Voices.Sound;
-    const Lanes a = sound.OscAmplitude;
-    // Every waveform is scaled by a: a silent oscillator level adds nothing and draws no noise.
-    const LaneMask playing = sounding & (a != 0.0f);
-    if (!Any(playing)) {
-        return;
-    }
     const Lanes m = sample.Follower[ENV_OSC_MIX];
-    const Lanes w2 = Select(sound.InvertOsc2, m - 1.0f, 1.0f - m);
-    const Waveforms<Lanes> shared = PeriodicWaveforms(sound, sample.Phase, a);
-    const Lanes first = GetOsc(0, shared, a, sample.Remaining, 0, playing);
-    const Lanes second = GetOsc(1, shared, a, sample.Remaining, 0, playing);
+    const Lanes w2 = Select(choice.Invert, m - 1.0f, 1.0f - m);
+    const Waveforms<Lanes> shared = PeriodicWaveforms(choice, sample.Phase);
+    const Lanes first = GetOsc(0, choice, shared, sample.Remaining, 0, playing);
+    const Lanes second = GetOsc(1, choice, shared, sample.Remaining, 0, playing);
     Lanes v = Select(playing, m * first + w2 * second, Splat(0.0f));
     accumulator[0] += v;
     if (NumInputs == 2) {
-        const LaneMask again = playing & sound.HasWav;
+        const LaneMask again = playing & Voices.Sound.HasWav;
         if (Any(again)) {
-            const Lanes firstAgain = GetOsc(0, shared, a, sample.Remaining, 1, again);
-            const Lanes secondAgain = GetOsc(1, shared, a, sample.Remaining, 1, again);
+            const Lanes firstAgain = GetOsc(0, choice, shared, sample.Remaining, 1, again);
+            const Lanes secondAgain = GetOsc(1, choice, shared, sample.Remaining, 1, again);
             v = Select(again, m * firstAgain + w2 * secondAgain, v);
         }
         accumulator[1] += v;
     }
 }
 
-VOICE_STAGE Lanes Engine::GetOsc(int oscillator, const Waveforms<Lanes>& shared, Lanes a, IntLanes remaining, int channel, LaneMask draw)
+VOICE_STAGE Lanes Engine::GetOsc(int oscillator, const OscillatorChoice<Lanes>& choice, const Waveforms<Lanes>& shared,
+                                 IntLanes remaining, int channel, LaneMask draw)
 {
     VoiceLanes& voices = Voices;
-    const SoundLanes& sound = voices.Sound;
-    const LaneMask* is = sound.OscIs[oscillator];
-    const bool* any = sound.AnyOscIs[oscillator];
-    Lanes value = PeriodicOsc(sound, oscillator, shared);
+    const Lanes a = choice.Amplitude;
+    const LaneMask* is = choice.Is[oscillator];
+    const bool* any = choice.Any[oscillator];
+    Lanes value = PeriodicOsc(choice, oscillator, shared);
     if (any[OSC_NOISE]) {
         const LaneMask noise = draw & is[OSC_NOISE];
         if (Any(noise)) {

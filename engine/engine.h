@@ -34,6 +34,8 @@ template <typename V>
 struct Waveforms;
 template <typename V>
 struct OscillatorChoice;
+template <typename V>
+struct PlacementSettings;
 
 class Engine {
 public:
@@ -177,15 +179,12 @@ private:
     void UpdateEnvelopeStates(int32_t count, LaneMask sounding);
     // One sample's or two successive samples' note, frequency, comb delay, band, level and pan.
     template <typename V>
-    void NoteAndPlacement(RunSample* samples, NoteFrequencies& looked);
+    [[gnu::always_inline]] void NoteAndPlacement(RunSample* samples, NoteFrequencies& looked,
+                                                 const PlacementSettings<V>& settings);
     // The run's stages; each holds its chain's state in registers for the run.
     void FeedBackAndComb(float** inputs, int32_t start, int32_t count, LaneMask sounding);
     // turns: a bit for each sample of the run at which the voice's comb turns round.
     void FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, uint32_t turns, StereoSample* out);
-    void FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive);
-    void FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive);
-    template <typename V>
-    void CombSlots(int s, const StereoSample* drive, int32_t first, StereoSample* out);
     int32_t CombInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);
     template <typename V>
     int32_t CombSlotsInRegister(int s, const StereoSample* drive, int32_t k, int32_t count, StereoSample* out);

@@ -134,6 +134,18 @@ PAIR_INLINE Lanes High(LanePairs x)
     return high;
 }
 
+PAIR_INLINE IntLanes Low(IntLanePairs x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+PAIR_INLINE IntLanes High(IntLanePairs x)
+{
+    IntLanes high;
+    std::memcpy(&high, reinterpret_cast<const char*>(&x) + sizeof high, sizeof high);
+    return high;
+}
+
 // Select for two samples' lanes.
 PAIR_INLINE LanePairs Select(IntLanePairs mask, LanePairs a, LanePairs b)
 {

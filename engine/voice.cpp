@@ -251,14 +251,28 @@ VOICE_STAGE V NoteFrequency(const InternalStateData& state, IntV notes)
     return hz;
 }
 
+// The sound's settings that place its notes, in the shape of V, and the rate: taken once for a
+// run, as the oscillators' choice is and for the same reason.
 template <typename V>
-VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& looked)
+struct PlacementSettings {
+    VOICE_STAGE PlacementSettings(const SoundLanes& sound, float rate, float inverseRate)
+        : Pitch(Repeat<V>(sound.Pitch)), PitchDepth(Repeat<V>(sound.PitchDepth)), FineTune(Repeat<V>(sound.FineTune)),
+          FilterDepth(Repeat<V>(sound.FilterDepth)), Level(Repeat<V>(sound.Level)), Pan(Repeat<V>(sound.Pan)),
+          PanDepth(Repeat<V>(sound.PanDepth)), Rate(V{} + rate), InverseRate(V{} + inverseRate)
+    {
+    }
+
+    V Pitch, PitchDepth, FineTune, FilterDepth, Level, Pan, PanDepth, Rate, InverseRate;
+};
+
+template <typename V>
+VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& looked,
+                                          const PlacementSettings<V>& settings)
 {
     using IntV = IntLanesOf<V>;
-    const SoundLanes& sound = Voices.Sound;
     // Note and frequency, fractional notes interpolated towards the next semitone.
-    const V note = Repeat<V>(sound.Pitch) + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * Repeat<V>(sound.PitchDepth) +
-                   Repeat<V>(sound.FineTune);
+    const V note =
+        settings.Pitch + (TakeFollower<V>(samples, ENV_PITCH) - 0.5f) * settings.PitchDepth + settings.FineTune;
     const IntV whole = __builtin_convertvector(note, IntV);
     V f;
     if constexpr (sizeof(V) == sizeof(Lanes)) {
@@ -273,23 +287,23 @@ VOICE_STAGE void Engine::NoteAndPlacement(RunSample* samples, NoteFrequencies& l
     const V frequency = f + (note - __builtin_convertvector(whole, V)) * f * kSemitoneStep;
     Give(samples, &RunSample::Frequency, frequency);
     // Saturated in float: the comb uses at most its buffer, and a long period must not overflow.
-    const V period = sampleRate / frequency;
+    const V period = settings.Rate / frequency;
     const V longest = V{} + static_cast<float>(kCombBufferSize);
     const IntV delay = __builtin_convertvector(period < longest ? period : longest, IntV);
     if constexpr (sizeof(V) == sizeof(Lanes)) {
         samples[0].Delay = delay;
     } else {
-        samples[0].Delay = __builtin_shufflevector(delay, delay, 0, 1, 2, 3);
-        samples[1].Delay = __builtin_shufflevector(delay, delay, 4, 5, 6, 7);
+        samples[0].Delay = Low(delay);
+        samples[1].Delay = High(delay);
     }
     // The band around it, as fractions of the rate.
-    const V width = Repeat<V>(sound.FilterDepth) * TakeFollower<V>(samples, ENV_FILTER) + 1.0f;
-    const V band = frequency * InverseRate;
+    const V width = settings.FilterDepth * TakeFollower<V>(samples, ENV_FILTER) + 1.0f;
+    const V band = frequency * settings.InverseRate;
     Give(samples, &RunSample::Upper, band * width);
     Give(samples, &RunSample::Lower, band / width);
     // Level and a linear pan law.
-    Give(samples, &RunSample::Gain, Repeat<V>(sound.Level) * TakeFollower<V>(samples, ENV_LEVEL) * 0.01f);
-    const V pan = (Repeat<V>(sound.Pan) + (TakeFollower<V>(samples, ENV_PAN) - 0.5f) * Repeat<V>(sound.PanDepth)) * 0.005f;
+    Give(samples, &RunSample::Gain, settings.Level * TakeFollower<V>(samples, ENV_LEVEL) * 0.01f);
+    const V pan = (settings.Pan + (TakeFollower<V>(samples, ENV_PAN) - 0.5f) * settings.PanDepth) * 0.005f;
     const V low = V{} + 0.0f, high = V{} + 1.0f;
     const V belowOne = pan < high ? pan : high;
     Give(samples, &RunSample::Pan, belowOne > low ? belowOne : low);
@@ -330,14 +344,15 @@ VOICE_STAGE void Engine::RenderStages(float** inputs, float** outputs, int32_t s
     NoteFrequencies looked{IntLanePairs{}, LanePairs{} + InternalState.GetFreq(0)};
     const Lanes rate = Splat(InverseRate);
     Lanes phase = Voices.Phase;
+    const PlacementSettings<LanePairs> settings(sound, sampleRate, InverseRate);
     int32_t k = 0;
     for (; k + 1 < count; k += 2) {
-        NoteAndPlacement<LanePairs>(&Run[k], looked);
+        NoteAndPlacement(&Run[k], looked, settings);
         Run[k].Phase = phase = NextPhase(phase, Run[k].Frequency * rate, sounding);
         Run[k + 1].Phase = phase = NextPhase(phase, Run[k + 1].Frequency * rate, sounding);
     }
     if (k < count) {
-        NoteAndPlacement<Lanes>(&Run[k], looked);
+        NoteAndPlacement(&Run[k], looked, PlacementSettings<Lanes>(sound, sampleRate, InverseRate));
         Run[k].Phase = phase = NextPhase(phase, Run[k].Frequency * rate, sounding);
     }
     Voices.Phase = phase;
@@ -590,6 +605,55 @@ VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
     return Min(Run[k].Delay, SplatInt(kCombBufferSize));
 }
 
+namespace {
+
+// One voice's feedback memory and comb and their factors, taken for a run: held apart from the
+// voices, its loops do not read them again after each store into a memory.
+struct VoiceMemories {
+    StereoSample* Feedback;
+    StereoSample* Comb;
+    float Share, Rest;  // the feedback memory's share and the input's
+    float InLevel, CombRest;  // the drive's factors
+    float CombShare;
+};
+
+// The feedback of four samples of one voice, its slots from last + 3 down to last, and what each
+// sample drives the comb with.
+VOICE_STAGE void FeedBackFour(const VoiceMemories& voice, const StereoSample& heard, int32_t last, StereoSample& drive)
+{
+    StereoSample* const feedback = &voice.Feedback[last];
+    const LanePairs memory = Reversed(LoadStretch(feedback));
+    LanePairs m = voice.Share * memory + LoadStretch(&heard) * voice.Rest;
+    UnDenormalise(m);
+    StoreStretch(feedback, Reversed(m));
+    StoreStretch(&drive, (m * voice.InLevel) * voice.CombRest);
+}
+
+VOICE_STAGE void FeedBackOne(const VoiceMemories& voice, const StereoSample& heard, int32_t f, StereoSample& drive)
+{
+    StereoSample& feedback = voice.Feedback[f];
+    StereoPair m = voice.Share * LoadPair(feedback) + LoadPair(heard) * voice.Rest;
+    UnDenormalise(m);
+    StorePair(feedback, m);
+    StorePair(drive, (m * voice.InLevel) * voice.CombRest);
+}
+
+// The comb at one, two or four successive samples of one voice, as many as V holds, its slots
+// from first up: none of them is written before another of them is read.
+template <typename V>
+VOICE_STAGE void CombSlots(const VoiceMemories& voice, const StereoSample* drive, int32_t first, StereoSample* out)
+{
+    StereoSample* const comb = &voice.Comb[first];
+    V slots, driven;
+    std::memcpy(&slots, comb, sizeof slots);
+    std::memcpy(&driven, drive, sizeof driven);
+    const V combed = voice.CombShare * slots + driven;
+    std::memcpy(comb, &combed, sizeof combed);
+    std::memcpy(out, &combed, sizeof combed);
+}
+
+}  // namespace
+
 // The feedback memory is addressed by the samples left in the note, so that each slot averages the
 // input heard at the same distance from the note's end over successive notes; its slot falls by one
 // a sample and no slot comes round twice in a run, so the whole run is fed back before the comb
@@ -600,6 +664,9 @@ VOICE_STAGE IntLanes Engine::CombLimits(int32_t k) const
 VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, int32_t count, uint32_t turns,
                                               StereoSample* out)
 {
+    const SoundLanes& sound = Voices.Sound;
+    const VoiceMemories voice{Voices.FeedbackBuf[s], Voices.CombBuf[s], sound.FeedBack[s], sound.FeedBackRest[s],
+                              sound.InLevel, sound.CombRest[s], sound.Comb[s]};
     StereoSample drive[kMaxRun];
     int32_t f = Run[0].Remaining[s];
     if (f >= kFeedbackBufferSize) {
@@ -609,10 +676,10 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
         // Slots f down to 0, then the memory turns round to its top.
         const int32_t end = std::min(count, k + f + 1);
         for (; k + 3 < end; k += 4, f -= 4) {
-            FeedBackFour(s, heard[k], f - 3, drive[k]);
+            FeedBackFour(voice, heard[k], f - 3, drive[k]);
         }
         for (; k < end; ++k, --f) {
-            FeedBackOne(s, heard[k], f, drive[k]);
+            FeedBackOne(voice, heard[k], f, drive[k]);
         }
         if (f < 0) {
             f = kFeedbackBufferSize - 1;
@@ -630,56 +697,19 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
         const int32_t end = std::min(count, turn + 1);
         int32_t j = k;
         for (; j + 3 < end; j += 4) {
-            CombSlots<LanePairs>(s, &drive[j], c + j - k, &out[j]);
+            CombSlots<LanePairs>(voice, &drive[j], c + j - k, &out[j]);
         }
         if (j + 1 < end) {
-            CombSlots<Lanes>(s, &drive[j], c + j - k, &out[j]);
+            CombSlots<Lanes>(voice, &drive[j], c + j - k, &out[j]);
             j += 2;
         }
         if (j < end) {
-            CombSlots<StereoPair>(s, &drive[j], c + j - k, &out[j]);
+            CombSlots<StereoPair>(voice, &drive[j], c + j - k, &out[j]);
         }
         c = turn < count ? 0 : c + end - k;
         k = end;
     }
     Voices.CombPos[s] = c;
-}
-
-// The feedback of four samples of one voice, its slots from last + 3 down to last, and what each
-// sample drives the comb with.
-VOICE_STAGE void Engine::FeedBackFour(int s, const StereoSample& heard, int32_t last, StereoSample& drive)
-{
-    const SoundLanes& sound = Voices.Sound;
-    StereoSample* const feedback = &Voices.FeedbackBuf[s][last];
-    const LanePairs memory = Reversed(LoadStretch(feedback));
-    LanePairs m = sound.FeedBack[s] * memory + LoadStretch(&heard) * sound.FeedBackRest[s];
-    UnDenormalise(m);
-    StoreStretch(feedback, Reversed(m));
-    StoreStretch(&drive, (m * sound.InLevel) * sound.CombRest[s]);
-}
-
-VOICE_STAGE void Engine::FeedBackOne(int s, const StereoSample& heard, int32_t f, StereoSample& drive)
-{
-    const SoundLanes& sound = Voices.Sound;
-    StereoSample& feedback = Voices.FeedbackBuf[s][f];
-    StereoPair m = sound.FeedBack[s] * LoadPair(feedback) + LoadPair(heard) * sound.FeedBackRest[s];
-    UnDenormalise(m);
-    StorePair(feedback, m);
-    StorePair(drive, (m * sound.InLevel) * sound.CombRest[s]);
-}
-
-// The comb at one, two or four successive samples of one voice, as many as V holds, its slots
-// from first up: none of them is written before another of them is read.
-template <typename V>
-VOICE_STAGE void Engine::CombSlots(int s, const StereoSample* drive, int32_t first, StereoSample* out)
-{
-    StereoSample* const comb = &Voices.CombBuf[s][first];
-    V slots, driven;
-    std::memcpy(&slots, comb, sizeof slots);
-    std::memcpy(&driven, drive, sizeof driven);
-    const V combed = Voices.Sound.Comb[s] * slots + driven;
-    std::memcpy(comb, &combed, sizeof combed);
-    std::memcpy(out, &combed, sizeof combed);
 }
 
 // A comb of one slot or two feeds each sample, or each pair, straight back: from its first slot on,

@@ -120,28 +120,22 @@ PAIR_INLINE LanePairs Join(Lanes low, Lanes high)
     return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-PAIR_INLINE Lanes Low(LanePairs x)
+// The first sample's lanes and the second's, of floats or of integers.
+template <typename Pair>
+using HalfOf = std::conditional_t<std::is_same_v<Pair, LanePairs>, Lanes, IntLanes>;
+
+template <typename Pair>
+PAIR_INLINE HalfOf<Pair> Low(Pair x)
 {
     return __builtin_shufflevector(x, x, 0, 1, 2, 3);
 }
 
 // Copied out rather than shuffled: a high half given straight to memory is then one store of it,
 // where the shuffle takes a whole-vector permute before the store.
-PAIR_INLINE Lanes High(LanePairs x)
+template <typename Pair>
+PAIR_INLINE HalfOf<Pair> High(Pair x)
 {
-    Lanes high;
-    std::memcpy(&high, reinterpret_cast<const char*>(&x) + sizeof high, sizeof high);
-    return high;
-}
-
-PAIR_INLINE IntLanes Low(IntLanePairs x)
-{
-    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
-}
-
-PAIR_INLINE IntLanes High(IntLanePairs x)
-{
-    IntLanes high;
+    HalfOf<Pair> high;
     std::memcpy(&high, reinterpret_cast<const char*>(&x) + sizeof high, sizeof high);
     return high;
 }

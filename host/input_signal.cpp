@@ -149,10 +149,9 @@ void InputSignal::Fill(float* left, float* right, int frames)
     }
     case InputKind::Silence:
         std::fill(left, left + count, 0.0f);
-        std::fill(right, right + count, 0.0f);
         break;
     }
-    if (request.kind != InputKind::File && request.kind != InputKind::Silence) {
+    if (request.kind != InputKind::File && right != left) {
         std::copy_n(left, count, right);
     }
     position += frames;

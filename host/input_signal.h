@@ -14,7 +14,9 @@ public:
     // false with error set. A file at another rate is converted to sampleRate.
     bool Open(const InputSpec& request, double sampleRate, unsigned seed, std::string& error);
 
-    // The next frames samples of each channel.
+    // Whether both channels are the same: every signal but a file, which may be stereo.
+    bool Mono() const { return request.kind != InputKind::File; }
+    // The next frames samples of each channel; right may be left itself when the signal is mono.
     void Fill(float* left, float* right, int frames);
 
 private:

@@ -75,6 +75,12 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
     for (auto& channel : outputs) {
         outputPointers.push_back(channel.data());
     }
+    // A signal the same on both channels reaches both inputs through one buffer, filled once a
+    // block: a plug-in reads its inputs, and one that writes into them hears the signal again at
+    // the next block all the same.
+    if (input.Mono()) {
+        inputPointers[1] = inputPointers[0];
+    }
     std::minstd_rand blockRandom(job.seed);
     std::uniform_int_distribution<int> randomSize(1, job.blockSize);
     BlockEvents blockEvents(256);
@@ -97,7 +103,7 @@ bool RenderBlocks(LoadedPlugin& plugin, PluginHost& host, InputSignal& input, co
             transport.End();
             continue;
         }
-        input.Fill(inputs[0].data(), inputs[1].data(), frames);
+        input.Fill(inputPointers[0], inputPointers[1], frames);
         if (VstEvents* events = blockEvents.Collect(messages, nextMessage, done, frames)) {
             plugin.ProcessEvents(events);
         }

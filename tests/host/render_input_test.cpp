@@ -75,6 +75,22 @@ TEST_P(InputKinds, ReachThePluginAtTheRenderRate)
     }
 }
 
+// A plug-in that writes over its inputs hears each block of the signal as the host gave it all the
+// same, the channels' shared buffer included.
+TEST(RenderInput, APluginWritingOverItsInputsHearsTheSignalAgainEachBlock)
+{
+    for (const char* input : {"silence", "sine:1000", "pink"}) {
+        const std::vector<std::string> arguments{"--plugin", kProbe,  "--set",  "Through=1", "--input",
+                                                 input,      "--block", "64",   "--seconds", "0.1"};
+        std::vector<std::string> scribbling = arguments;
+        scribbling.insert(scribbling.end(), {"--set", "Scribble=1"});
+        const Audio heard = RenderAudio("heard.wav", arguments);
+        const Audio scribbled = RenderAudio("scribbled.wav", scribbling);
+        EXPECT_EQ(scribbled.left, heard.left) << input;
+        EXPECT_EQ(scribbled.right, heard.right) << input;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, InputKinds,
                          testing::Combine(testing::Values("silence", "white", "pink", "sine:1000", "clicks:120",
                                                           "file"),

@@ -95,7 +95,7 @@ TEST(RenderProbe, ParameterListStateIsSavedAndRestored)
     const Audio set = RenderAudio(
         "set.wav", {"--plugin", kProbe, "--set", "offset = 0.25", "--save-state", state, "--seconds", "0.01"});
     const auto bytes = FileBytes(state);
-    ASSERT_EQ(bytes.size(), 64u);
+    ASSERT_EQ(bytes.size(), 56u + 4u * 3) << "the header and the probe's three parameters";
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FxCk");
     EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "Prbe");
     const Audio restored = RenderAudio("restored.wav", {"--plugin", kProbe, "--state", state, "--seconds", "0.01"});

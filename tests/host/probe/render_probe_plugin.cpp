@@ -2,7 +2,8 @@
 //   left  = the last control-change value received (value / 127) plus parameter "Offset"; 2 when
 //           called to process while suspended;
 //   right = the transport's quarter-note position at that sample, or -1 without time information;
-// or, with parameter "Through" at 0.5 or more, the input unchanged.
+// or, with parameter "Through" at 0.5 or more, the input unchanged; with "Scribble" at 0.5 or more
+// as well, it then writes over its inputs, as a plug-in that keeps badly to the protocol might.
 // It keeps its state as a parameter list, not as a chunk.
 #include <cstring>
 
@@ -15,6 +16,7 @@ struct Probe {
     audioMasterCallback host = nullptr;
     float offset = 0.0f;
     float through = 0.0f;
+    float scribble = 0.0f;
     float controlValue = 0.0f;
     bool resumed = false;
     int32_t eventCount = 0;
@@ -42,7 +44,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
         probe->resumed = value != 0;
         return 0;
     case effGetParamName:
-        CopyText(ptr, index == 0 ? "Offset" : index == 1 ? "Through" : "");
+        CopyText(ptr, index == 0 ? "Offset" : index == 1 ? "Through" : index == 2 ? "Scribble" : "");
         return 0;
     case effGetEffectName:
     case effGetProductString:
@@ -77,6 +79,11 @@ void Process(AEffect* effect, float** inputs, float** outputs, int32_t frames)
     if (probe->through >= 0.5f) {
         std::memcpy(outputs[0], inputs[0], sizeof(float) * static_cast<size_t>(frames));
         std::memcpy(outputs[1], inputs[1], sizeof(float) * static_cast<size_t>(frames));
+        for (int32_t c = 0; probe->scribble >= 0.5f && c < 2; ++c) {
+            for (int32_t i = 0; i < frames; ++i) {
+                inputs[c][i] = 7.0f;
+            }
+        }
         return;
     }
     const auto* time = reinterpret_cast<const VstTimeInfo*>(
@@ -102,12 +109,14 @@ void SetParameter(AEffect* effect, int32_t index, float value)
         Of(effect)->offset = value;
     } else if (index == 1) {
         Of(effect)->through = value;
+    } else if (index == 2) {
+        Of(effect)->scribble = value;
     }
 }
 
 float GetParameter(AEffect* effect, int32_t index)
 {
-    return index == 0 ? Of(effect)->offset : index == 1 ? Of(effect)->through : 0.0f;
+    return index == 0 ? Of(effect)->offset : index == 1 ? Of(effect)->through : index == 2 ? Of(effect)->scribble : 0.0f;
 }
 
 }  // namespace
@@ -124,7 +133,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     effect.setParameter = SetParameter;
     effect.getParameter = GetParameter;
     effect.numPrograms = 1;
-    effect.numParams = 2;
+    effect.numParams = 3;
     effect.numInputs = 2;
     effect.numOutputs = 2;
     effect.flags = effFlagsCanReplacing;

@@ -201,14 +201,13 @@ template <typename V>
 VOICE_STAGE Waveforms<V> PeriodicWaveforms(const OscillatorChoice<V>& choice, V phase)
 {
     const V a = choice.Amplitude;
-    const auto used = [&choice](int type) { return choice.Used(type); };
     // Each set field by field, those of no use to 0: the whole set kept in registers, not cleared
     // in memory first.
     Waveforms<V> waves;
-    waves.Sine = used(OSC_SINE) ? a * Sin2Pi(phase) : V{};
-    waves.Square = used(OSC_SQUARE) ? (phase < 0.5f ? a : -a) : V{};
+    waves.Sine = choice.Used(OSC_SINE) ? a * Sin2Pi(phase) : V{};
+    waves.Square = choice.Used(OSC_SQUARE) ? (phase < 0.5f ? a : -a) : V{};
     const V x = 4.0f * phase;
-    waves.Triangle = used(OSC_TRIANGLE) ? (x < 1.0f ? x : (x < 3.0f ? 2.0f - x : x - 4.0f)) * a : V{};
+    waves.Triangle = choice.Used(OSC_TRIANGLE) ? (x < 1.0f ? x : (x < 3.0f ? 2.0f - x : x - 4.0f)) * a : V{};
     return waves;
 }
 

@@ -11,12 +11,13 @@
 
 namespace {
 
+enum Parameter { kOffset, kThrough, kScribble, kParameters };
+const char* const kParameterNames[kParameters] = {"Offset", "Through", "Scribble"};
+
 struct Probe {
     AEffect effect{};
     audioMasterCallback host = nullptr;
-    float offset = 0.0f;
-    float through = 0.0f;
-    float scribble = 0.0f;
+    float parameters[kParameters] = {};
     float controlValue = 0.0f;
     bool resumed = false;
     int32_t eventCount = 0;
@@ -44,7 +45,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
         probe->resumed = value != 0;
         return 0;
     case effGetParamName:
-        CopyText(ptr, index == 0 ? "Offset" : index == 1 ? "Through" : index == 2 ? "Scribble" : "");
+        CopyText(ptr, index >= 0 && index < kParameters ? kParameterNames[index] : "");
         return 0;
     case effGetEffectName:
     case effGetProductString:
@@ -76,10 +77,10 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
 void Process(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
     Probe* probe = Of(effect);
-    if (probe->through >= 0.5f) {
+    if (probe->parameters[kThrough] >= 0.5f) {
         std::memcpy(outputs[0], inputs[0], sizeof(float) * static_cast<size_t>(frames));
         std::memcpy(outputs[1], inputs[1], sizeof(float) * static_cast<size_t>(frames));
-        for (int32_t c = 0; probe->scribble >= 0.5f && c < 2; ++c) {
+        for (int32_t c = 0; probe->parameters[kScribble] >= 0.5f && c < 2; ++c) {
             for (int32_t i = 0; i < frames; ++i) {
                 inputs[c][i] = 7.0f;
             }
@@ -95,7 +96,7 @@ void Process(AEffect* effect, float** inputs, float** outputs, int32_t frames)
                 probe->controlValue = static_cast<float>(probe->events[next].midiData[2]) / 127.0f;
             }
         }
-        outputs[0][i] = probe->resumed ? probe->controlValue + probe->offset : 2.0f;
+        outputs[0][i] = probe->resumed ? probe->controlValue + probe->parameters[kOffset] : 2.0f;
         outputs[1][i] = time && (time->flags & kVstPpqPosValid)
                             ? static_cast<float>(time->ppqPos + i * time->tempo / (60.0 * time->sampleRate))
                             : -1.0f;
@@ -105,18 +106,14 @@ void Process(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 
 void SetParameter(AEffect* effect, int32_t index, float value)
 {
-    if (index == 0) {
-        Of(effect)->offset = value;
-    } else if (index == 1) {
-        Of(effect)->through = value;
-    } else if (index == 2) {
-        Of(effect)->scribble = value;
+    if (index >= 0 && index < kParameters) {
+        Of(effect)->parameters[index] = value;
     }
 }
 
 float GetParameter(AEffect* effect, int32_t index)
 {
-    return index == 0 ? Of(effect)->offset : index == 1 ? Of(effect)->through : index == 2 ? Of(effect)->scribble : 0.0f;
+    return index >= 0 && index < kParameters ? Of(effect)->parameters[index] : 0.0f;
 }
 
 }  // namespace
@@ -133,7 +130,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     effect.setParameter = SetParameter;
     effect.getParameter = GetParameter;
     effect.numPrograms = 1;
-    effect.numParams = 3;
+    effect.numParams = kParameters;
     effect.numInputs = 2;
     effect.numOutputs = 2;
     effect.flags = effFlagsCanReplacing;

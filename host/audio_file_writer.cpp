@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "host/data_flusher.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -233,7 +234,11 @@ void AudioFileWriter::WriteOut()
     if (parts > 1) {
         Populate(reinterpret_cast<char*>(ring) + partBytes, (parts - 1) * partBytes);
     }
-    OpenFile();
+    // A render too short to reach the last parts before its end has no flush beside it.
+    std::optional<DataFlusher> flusher;
+    if (OpenFile() && !NearEnd(0)) {
+        flusher.emplace(output.Descriptor());
+    }
     std::vector<float> interleaved(2 * kPartFrames);
     unsigned done = 0;
     long long framesDone = 0, framesSynced = 0;
@@ -255,6 +260,7 @@ void AudioFileWriter::WriteOut()
         }
         if (ready == done) {
             lock.unlock();
+            EndFlushes(flusher);
             CompleteFile();
             RunThen();
             return;
@@ -262,7 +268,7 @@ void AudioFileWriter::WriteOut()
         lock.unlock();
         framesDone += static_cast<long long>(WriteParts(done, ready, interleaved));
         done = ready;
-        SyncBesideRender(framesDone, framesSynced, published.load(std::memory_order_acquire) != done);
+        SyncBesideRender(framesDone, framesSynced, flusher);
         lock.lock();
     }
 }
@@ -273,23 +279,36 @@ bool AudioFileWriter::NearEnd(long long framesDone) const
 }
 
 // The disk starts taking what is written at once, beside the render, and every half megabyte the
-// file's data is made to last: a virtual disk takes some 15 ms to make 20 MB last, which would
-// otherwise all fall to the flush before the rename, after the render. Within the last parts none
-// is begun: each waits for the disk, and one under way when the render ends would hold the end for
-// it, while the data written there is on its way to the disk already.
-// Parts waiting are written first, so that a slow disk's flushes never fill the ring. A failure is
-// the write's: the flush at the end could no longer see it.
-void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting)
+// file's data is made to last, by a thread of its own: a virtual disk takes some 15 ms to make
+// 20 MB last, which would otherwise all fall to the flush before the rename, after the render, and
+// up to several milliseconds for one half megabyte, for which this thread would leave the ring
+// filling. Within the last parts none is begun: one under way when the render ends would hold the
+// end for it, while the data written there is on its way to the disk already.
+void AudioFileWriter::SyncBesideRender(long long framesDone, long long& framesSynced,
+                                       std::optional<DataFlusher>& flusher)
 {
-    const int descriptor = output.Descriptor();
-    sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (NearEnd(framesDone) || partsWaiting || framesDone - framesSynced < kSyncFrames ||
-        failed.load(std::memory_order_relaxed)) {
+    sync_file_range(output.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!flusher) {
         return;
     }
-    framesSynced = framesDone;
-    if (fdatasync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-        Fail(SystemErrorText(errno));
+    if (NearEnd(framesDone)) {
+        flusher->Stop();
+    } else if (framesDone - framesSynced >= kSyncFrames && !failed.load(std::memory_order_relaxed) &&
+               flusher->Begin()) {
+        framesSynced = framesDone;
+    }
+}
+
+// A failed flush is the write's failure: the flush at the end could no longer see it.
+void AudioFileWriter::EndFlushes(std::optional<DataFlusher>& flusher)
+{
+    if (!flusher) {
+        return;
+    }
+    const int code = flusher->Finish();
+    flusher.reset();
+    if (code != 0 && !failed.load(std::memory_order_relaxed)) {
+        Fail(SystemErrorText(code));
     }
 }
 

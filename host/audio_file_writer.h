@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/data_flusher.h"
 #include "host/render_options.h"
 #include "host/sound_libraries.h"
 #include "platform/atomic_file.h"
@@ -77,7 +79,8 @@ private:
     // Writes the parts in [from, to); the frames in them.
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
     bool NearEnd(long long framesDone) const;  // within the last half of the ring's worth
-    void SyncBesideRender(long long framesDone, long long& framesSynced, bool partsWaiting);
+    void SyncBesideRender(long long framesDone, long long& framesSynced, std::optional<DataFlusher>& flusher);
+    void EndFlushes(std::optional<DataFlusher>& flusher);
     static constexpr long long kSyncFrames = 8 * static_cast<long long>(kPartFrames);  // 512 KiB of a float file
     void CompleteFile();
     void RunThen();

@@ -12,10 +12,11 @@
 
 #include "engine/engine.h"
 #include "engine/transport.h"
-#include "state/relaxed.h"
 #include "lv2/lv2_transport.h"
 #include "lv2/lv2_uris.h"
 #include "lv2/port_table.h"
+#include "platform/trace.h"
+#include "state/relaxed.h"
 
 class Lv2Face : private TransportSource {
 public:
@@ -54,6 +55,7 @@ private:
     // Frames start..end of the block on the transport as it stands, then the clock moves on.
     void RunSegment(uint32_t start, uint32_t end);
 
+    TraceUser traceUser;  // first: it goes after the instance's last line
     std::unique_ptr<Engine> engine;
     Uris uris{};
     bool mapped = false;

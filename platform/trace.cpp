@@ -197,12 +197,42 @@ void WriteLinesLocked(const iovec* lines, size_t count)
     writeParts();
 }
 
-// Writes the ring's lines to the file every few milliseconds, until the module is unloaded.
+// Writes the ring's lines to the file every few milliseconds, from the first line traced off an
+// audio thread until no instance is left or the module is unloaded.
 class RingWriter {
 public:
     void EnsureRunning()
     {
-        std::call_once(started, [this] { thread = std::thread([this] { Run(); }); });
+        if (running.load(std::memory_order_acquire)) {
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(runMutex);
+        if (running.load(std::memory_order_relaxed)) {
+            return;
+        }
+        if (thread.joinable()) {
+            thread.join();  // ended by End, or on its way
+        }
+        stopping = false;
+        thread = std::thread([this] { Run(); });
+        running.store(true, std::memory_order_release);
+    }
+
+    // The thread writes what the ring holds and ends, without being waited for: waking a thread
+    // that sleeps can take a virtual machine a tenth of a millisecond and more, which its ending
+    // then spends beside whatever the caller does next.
+    void End()
+    {
+        const std::lock_guard<std::mutex> lock(runMutex);
+        if (!running.load(std::memory_order_relaxed)) {
+            return;
+        }
+        running.store(false, std::memory_order_relaxed);
+        {
+            const std::lock_guard<std::mutex> wakeLock(wakeMutex);
+            stopping = true;
+        }
+        wake.notify_one();
     }
 
     // The last lines are written here, rather than by the thread once woken, so that the unload
@@ -210,11 +240,7 @@ public:
     ~RingWriter()
     {
         Flush();
-        {
-            std::lock_guard<std::mutex> lock(wakeMutex);
-            stopping = true;
-        }
-        wake.notify_one();
+        End();
         if (thread.joinable()) {
             thread.join();
         }
@@ -238,11 +264,12 @@ private:
         }
     }
 
-    std::once_flag started;
+    std::atomic<bool> running{false};
+    std::mutex runMutex;  // starting and ending the thread
     std::thread thread;
     std::mutex wakeMutex;
     std::condition_variable wake;
-    bool stopping = false;
+    bool stopping = false;  // under wakeMutex, or runMutex while no thread runs
 };
 
 RingWriter& Writer()
@@ -286,6 +313,22 @@ void DoTrace(const char* format, ...)
     std::lock_guard<std::mutex> lock(fileMutex);
     const iovec line{longer.empty() ? text : longer.data(), static_cast<size_t>(length)};
     WriteLinesLocked(&line, 1);
+}
+
+namespace {
+std::atomic<int> traceUsers{0};
+}  // namespace
+
+TraceUser::TraceUser()
+{
+    traceUsers.fetch_add(1, std::memory_order_relaxed);
+}
+
+TraceUser::~TraceUser()
+{
+    if (traceUsers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        Writer().End();
+    }
 }
 
 void TraceScope::Start()

@@ -41,6 +41,18 @@ private:
 // their audio threads too, between blocks. Real-time safe; the audio entry points call it first.
 void MarkAudioThread();
 
+// Held by each plug-in instance for its life, after its last line: once the last is gone, the
+// thread that writes the audio-thread lines writes what the ring holds and ends, unwaited for, so
+// that no thread of the plug-in's is left to a host that keeps the module loaded. The next line
+// traced off an audio thread starts it again.
+class TraceUser {
+public:
+    TraceUser();
+    ~TraceUser();
+    TraceUser(const TraceUser&) = delete;
+    TraceUser& operator=(const TraceUser&) = delete;
+};
+
 // Audio-thread lines dropped, the ring being full or the line too long, since the process started.
 unsigned long TraceLinesDropped();
 

@@ -8,6 +8,7 @@
 #include "engine/editor_host.h"
 #include "engine/engine.h"
 #include "engine/transport.h"
+#include "platform/trace.h"
 #include "vst/audio_effect.h"
 
 class BaseDLL : public AudioEffectX, private TransportSource, public EditorHost {
@@ -55,6 +56,7 @@ public:
 private:
     const Transport* ReadTransport() override;
 
+    TraceUser traceUser;  // first: it goes after the instance's last line
     std::unique_ptr<Engine> engine;
     Transport time;  // the last block's transport, audio thread only
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -228,3 +229,69 @@ TEST_F(TraceLog, LinesOfEveryLengthCrossTheRingWholeAndInOrder)
     EXPECT_EQ(arrived + static_cast<int>(TraceLinesDropped() - droppedBefore), kLines);
     EXPECT_GT(slotsUsed, 2u * 1024u) << "the lines went round the ring";
 }
+
+namespace {
+
+size_t ThreadsOfTheProcess()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// Polls for up to two seconds: the writer wakes on its own schedule.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 2000 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+void TraceOnAnAudioThread(const char* line)
+{
+    std::thread audio([line] {
+        MarkAudioThread();
+        DoTrace("%s", line);
+    });
+    audio.join();
+}
+
+TEST_F(TraceLog, TheWriterEndsWithTheLastInstanceAfterItsLinesAndStartsAgainWithTheNext)
+{
+    const std::string log = home + "/tolvane_effects.log";
+    size_t threadsBefore = 0;
+    {
+        const TraceUser settling;
+        DoTrace("settling");  // the writer runs now, whatever an earlier test left
+        threadsBefore = ThreadsOfTheProcess() - 1;
+    }
+    ASSERT_TRUE(Eventually([&] { return ThreadsOfTheProcess() == threadsBefore; }));
+    {
+        const TraceUser first;
+        {
+            const TraceUser second;
+            DoTrace("instances open");
+            EXPECT_EQ(ThreadsOfTheProcess(), threadsBefore + 1) << "the writer starts with the first line";
+            TraceOnAnAudioThread("audio while open");
+        }
+        EXPECT_EQ(ThreadsOfTheProcess(), threadsBefore + 1) << "one instance is still open";
+        TraceOnAnAudioThread("last audio line");
+    }
+    EXPECT_TRUE(Eventually([&] { return ThreadsOfTheProcess() == threadsBefore; })) << "the writer outlived the instances";
+    const std::string written = ReadFile(log);
+    for (const char* line : {"audio while open\n", "last audio line\n"}) {
+        EXPECT_NE(written.find(line), std::string::npos) << line << "was left in the ring";
+    }
+
+    const TraceUser again;
+    DoTrace("reopened");
+    TraceOnAnAudioThread("audio after reopening");
+    EXPECT_TRUE(Eventually([&] { return ReadFile(log).find("audio after reopening\n") != std::string::npos; }))
+        << "the writer did not start again";
+}
+
+}  // namespace

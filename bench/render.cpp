@@ -112,10 +112,17 @@ void BM_Render(benchmark::State& state)
     }
     state.counters["peak_MB"] = static_cast<double>(peakKilobytes) / 1024.0;
 }
+// Ten of the short renders, since a slow flush of the disk at the end of one moves its host's share
+// by a point; three of the long ones.
 BENCHMARK(BM_Render)
     ->ArgNames({"pattern", "seconds"})
     ->Args({0, 60})
     ->Args({15, 60})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_Render)
+    ->ArgNames({"pattern", "seconds"})
     ->Args({0, 600})
     ->Args({15, 600})
     ->UseManualTime()

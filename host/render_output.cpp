@@ -7,16 +7,17 @@ RenderOutput::RenderOutput(const RenderOptions& renderOptions, long long renderF
     : options(renderOptions),
       frames(renderFrames),
       depth(renderOptions.depth.value_or(AudioFileWriter::DefaultDepth(renderOptions.output))),
-      metering(!renderOptions.quiet),  // its figures are only in the summary
-      plotting(!renderOptions.plotPath.empty()),
-      plot(renderFrames)
+      metering(!renderOptions.quiet)  // its figures are only in the summary
 {
+    if (!renderOptions.plotPath.empty()) {
+        plot.emplace(renderFrames);
+    }
 }
 
 bool RenderOutput::Open(std::string& error)
 {
     // A missing drawing module is found before any time is spent rendering.
-    if (plotting && !WaveformPlot::LoadDrawing(options.plotPath, error)) {
+    if (plot && !WaveformPlot::LoadDrawing(options.plotPath, error)) {
         return false;
     }
     writer.Open(options.output, options.sampleRate, depth, frames);
@@ -28,8 +29,8 @@ bool RenderOutput::Add(const float* left, const float* right, int count, std::st
     if (metering) {
         meter.Add(left, right, count);
     }
-    if (plotting) {
-        plot.Add(left, right, count);
+    if (plot) {
+        plot->Add(left, right, count);
     }
     return writer.Write(left, right, count, error);
 }
@@ -46,12 +47,12 @@ bool RenderOutput::CloseAudio(std::string& error)
 
 bool RenderOutput::DrawPicture(const std::string& title, const PatternGrid* pattern, std::string& error)
 {
-    if (!plotting) {
+    if (!plot) {
         return true;
     }
     const PlotTimeline timeline{options.sampleRate, options.bpm, options.startBeat};
     const SaveResult drawn =
-        pictureFile.Write(options.plotPath, [&](FILE* out) { return plot.Write(out, title, timeline, pattern); });
+        pictureFile.Write(options.plotPath, [&](FILE* out) { return plot->Write(out, title, timeline, pattern); });
     WaveformPlot::ReleaseCaches();
     if (drawn != SaveResult::Saved) {
         error = "cannot write " + options.plotPath + ": " + pictureFile.ErrorText();

@@ -4,6 +4,7 @@
 // Main thread of the render host.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/audio_file_writer.h"
@@ -48,10 +49,9 @@ private:
     long long frames;
     SampleDepth depth;
     bool metering;
-    bool plotting;
     AudioFileWriter writer;
     LevelMeter meter;
-    WaveformPlot plot;
+    std::optional<WaveformPlot> plot;  // only for a picture
     AtomicFile stateFile;
     AtomicFile pictureFile;
 };

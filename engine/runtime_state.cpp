@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/dsp_util.h"
 #include "state/relaxed.h"
@@ -14,17 +16,32 @@ void InternalEnvelopeData::Reset()
     DeclickStart = 0.0f;
 }
 
+namespace {
+
+// Memory the system hands over zeroed, page by page as it is first written: a voice's memories
+// are 770 KB, of which its notes may never reach most.
+StereoSample* ZeroedSlots(size_t count)
+{
+    void* slots = std::calloc(count, sizeof(StereoSample));
+    if (!slots) {
+        throw std::bad_alloc();
+    }
+    return static_cast<StereoSample*>(slots);
+}
+
+}  // namespace
+
 InternalSoundData::InternalSoundData()
-    : FeedbackBuf(new StereoSample[kFeedbackBufferSize]), CombBuf(new StereoSample[kCombBufferSize]),
-      NoiseState(0x9E3779B9u)
+    : FeedbackBuf(ZeroedSlots(kFeedbackBufferSize)), CombBuf(ZeroedSlots(kCombBufferSize)), FeedbackUsed(0),
+      CombUsed(false), NoiseState(0x9E3779B9u)
 {
     Reset();
 }
 
 InternalSoundData::~InternalSoundData()
 {
-    delete[] FeedbackBuf;
-    delete[] CombBuf;
+    std::free(FeedbackBuf);
+    std::free(CombBuf);
 }
 
 void InternalSoundData::Reset()
@@ -37,8 +54,13 @@ void InternalSoundData::Reset()
     for (InternalEnvelopeData& envelope : Envelopes) {
         envelope.Reset();
     }
-    std::memset(FeedbackBuf, 0, sizeof(StereoSample) * kFeedbackBufferSize);
-    std::memset(CombBuf, 0, sizeof(StereoSample) * kCombBufferSize);
+    // Only what the voice may have written: the rest is zero already.
+    std::memset(FeedbackBuf, 0, sizeof(StereoSample) * static_cast<size_t>(FeedbackUsed));
+    FeedbackUsed = 0;
+    if (CombUsed) {
+        std::memset(CombBuf, 0, sizeof(StereoSample) * kCombBufferSize);
+        CombUsed = false;
+    }
     DeclickCount = 0;
 }
 

@@ -41,8 +41,10 @@ struct InternalSoundData {
     int32_t NoteLength;  // samples
     int32_t CombPos;
     InternalEnvelopeData Envelopes[kNumEnvelopes];
-    StereoSample* FeedbackBuf;  // kFeedbackBufferSize slots
-    StereoSample* CombBuf;  // kCombBufferSize slots
+    StereoSample* FeedbackBuf;  // kFeedbackBufferSize slots, zero from FeedbackUsed on
+    StereoSample* CombBuf;  // kCombBufferSize slots, all zero unless CombUsed
+    int32_t FeedbackUsed;  // slots from 0 up that the voice may have written since the last Reset
+    bool CombUsed;  // whether the voice may have written its comb since the last Reset
     int32_t DeclickCount;  // samples left in the retrigger crossfade
     Wav Wavs[2];
     uint32_t NoiseState;  // the voice's own noise generator, lock-free unlike rand()

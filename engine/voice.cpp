@@ -671,6 +671,9 @@ VOICE_STAGE void Engine::FeedBackAndCombVoice(int s, const StereoSample* heard, 
     if (f >= kFeedbackBufferSize) {
         f %= kFeedbackBufferSize;
     }
+    // The slots written: f down to 0, and once the memory turns round, all of them.
+    Voices.FeedbackUsed[s] = std::max(Voices.FeedbackUsed[s], count > f + 1 ? kFeedbackBufferSize : f + 1);
+    Voices.CombUsed[s] = true;
     for (int32_t k = 0; k < count;) {
         // Slots f down to 0, then the memory turns round to its top.
         const int32_t end = std::min(count, k + f + 1);

@@ -97,6 +97,8 @@ void VoiceLanes::LoadVoice(int s, const SoundData_v2& sound, const InternalSound
     NoiseState[s] = voice.NoiseState;
     FeedbackBuf[s] = voice.FeedbackBuf;
     CombBuf[s] = voice.CombBuf;
+    FeedbackUsed[s] = voice.FeedbackUsed;
+    CombUsed[s] = voice.CombUsed;
     for (int e = 0; e < kNumEnvelopes; ++e) {
         EnvelopeLanes& envelope = Envelopes[e];
         envelope.Value[s] = voice.Envelopes[e].Value;
@@ -114,6 +116,8 @@ void VoiceLanes::StoreVoice(int s, InternalSoundData& voice) const
     voice.DeclickCount = DeclickCount[s];
     voice.Phase = Phase[s];
     voice.NoiseState = NoiseState[s];
+    voice.FeedbackUsed = FeedbackUsed[s];
+    voice.CombUsed = CombUsed[s];
     for (int e = 0; e < kNumEnvelopes; ++e) {
         voice.Envelopes[e].Value = Envelopes[e].Value[s];
         voice.Envelopes[e].DeclickStart = Envelopes[e].DeclickStart[s];

@@ -95,6 +95,8 @@ struct VoiceLanes {
     SoundLanes Sound;
     StereoSample* FeedbackBuf[kNumLanes];  // the records' buffers, by lane
     StereoSample* CombBuf[kNumLanes];
+    int32_t FeedbackUsed[kNumLanes];  // the records' marks of what the buffers hold
+    bool CombUsed[kNumLanes];
 
     void Load(const ExternalStateData_v2& state, const InternalStateData& internal);
     void Store(InternalStateData& internal) const;

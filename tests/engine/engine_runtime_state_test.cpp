@@ -86,8 +86,11 @@ TEST(RuntimeState, ResetSilencesEveryVoiceAndStopNoteKeepsTheTail)
     voice.DeclickCount = 7;
     voice.Envelopes[ENV_PAN].Segment = 2;
     voice.Envelopes[ENV_PAN].Value = 0.25f;
+    // Written as a sounding voice marks what it writes.
     voice.FeedbackBuf[kFeedbackBufferSize - 1].Channel[1] = 0.5f;
+    voice.FeedbackUsed = kFeedbackBufferSize;
     voice.CombBuf[kCombBufferSize - 1].Channel[0] = 0.5f;
+    voice.CombUsed = true;
 
     voice.StopNote();
     EXPECT_EQ(voice.TriggerStep, -1);

@@ -344,3 +344,30 @@ TEST(VoiceLanes, EveryPairOfWaveformsMatchesItsModel)
     }
     comparison.Expect(30000);
 }
+
+// A voice's memories are cleared by a suspend only as far as its notes wrote them; whatever the
+// notes' lengths, short of the feedback memory or turning it round, nothing of them is left.
+TEST(VoiceLanes, ASuspendLeavesNothingInTheVoicesMemories)
+{
+    Comparison comparison(kDifferentVoices, kDifferentSteps);
+    comparison.engine.Run(30000, 512, comparison.Input(30000, 0), comparison.Input(30000, 1));
+    const auto holdsNothing = [](const StereoSample* slots, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (slots[i].Channel[0] != 0.0f || slots[i].Channel[1] != 0.0f) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const InternalSoundData* voices = comparison.engine.Voices().Sounds;
+    for (const int s : {1, 2}) {  // the voices that feed back: a short note and a long one
+        ASSERT_FALSE(holdsNothing(voices[s].FeedbackBuf, kFeedbackBufferSize)) << "voice " << s << " fed nothing back";
+    }
+    ASSERT_FALSE(holdsNothing(voices[2].CombBuf, kCombBufferSize)) << "the comb held nothing";
+
+    comparison.engine.Plugin().suspend();
+    for (int s = 0; s < kNumSounds; ++s) {
+        EXPECT_TRUE(holdsNothing(voices[s].FeedbackBuf, kFeedbackBufferSize)) << "voice " << s << " feedback";
+        EXPECT_TRUE(holdsNothing(voices[s].CombBuf, kCombBufferSize)) << "voice " << s << " comb";
+    }
+}

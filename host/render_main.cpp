@@ -1,6 +1,7 @@
 // tolvane-render: the command-line host. Loads a VST 2.4 plug-in as a DAW does, sets its start
 // state, plays an input through it with a running transport and MIDI, and writes the result.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -295,6 +296,9 @@ int Render(int argc, char** argv)
     output.ReplaceWhenComplete();
     // Closing the effect is a call into the plug-in like any other, counted in its time.
     plugin->Close();
+    // The memory the plug-in freed goes back to the system now, while the writer's thread waits for
+    // the disk, rather than in the end of the process, after it: some 0.3 ms on a virtual machine.
+    malloc_trim(0);
     if (!output.CloseAudio(error)) {
         return Fail(kExitOutputUnwritable, error);
     }

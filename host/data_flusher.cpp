@@ -20,7 +20,7 @@ bool DataFlusher::Begin()
         if (busy || stopping) {
             return false;
         }
-        busy = asked = true;
+        busy = true;
     }
     wake.notify_one();
     return true;
@@ -48,11 +48,10 @@ void DataFlusher::Run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        wake.wait(lock, [this] { return asked || stopping; });
-        if (!asked) {
+        wake.wait(lock, [this] { return busy || stopping; });
+        if (!busy) {
             return;
         }
-        asked = false;
         lock.unlock();
         // A file that cannot be flushed (a pipe, a device) or a read-only file system is no failure.
         const int code = fdatasync(descriptor) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;

@@ -29,8 +29,7 @@ private:
     const int descriptor;
     std::mutex mutex;
     std::condition_variable wake;
-    bool asked = false;
-    bool busy = false;
+    bool busy = false;  // a flush asked for or under way
     bool stopping = false;
     int error = 0;
     std::thread thread;  // last: it starts once the rest is set

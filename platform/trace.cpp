@@ -272,6 +272,8 @@ private:
     bool stopping = false;  // under wakeMutex, or runMutex while no thread runs
 };
 
+std::atomic<int> traceUsers{0};  // plug-in instances alive
+
 RingWriter& Writer()
 {
     static RingWriter writer;
@@ -314,10 +316,6 @@ void DoTrace(const char* format, ...)
     const iovec line{longer.empty() ? text : longer.data(), static_cast<size_t>(length)};
     WriteLinesLocked(&line, 1);
 }
-
-namespace {
-std::atomic<int> traceUsers{0};
-}  // namespace
 
 TraceUser::TraceUser()
 {

@@ -1,4 +1,4 @@
-// The flushes beside a render: each reports how it ended, the first failure is the one kept, and
+// The flushes beside a render: a failure is reported, a file that cannot be flushed is none, and
 // nothing is begun once stopped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(DataFlusher, ReportsTheFirstFailedFlushAndNoneForFilesThatCannotBeFlushed)
+TEST(DataFlusher, ReportsAFailedFlushAndNoneForFilesThatCannotBeFlushed)
 {
     const std::string path = (std::filesystem::temp_directory_path() / "tolvane-flusher-test").string();
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

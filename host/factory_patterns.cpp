@@ -29,12 +29,15 @@ FactoryPattern ReadFactoryPattern(const std::string& resourceFolder, int index)
     FactoryPattern pattern;
     pattern.index = index;
     pattern.fileName = presets[index];
-    const PresetFile file = ReadPresetFile(resourceFolder, index);
-    pattern.present = file.image != nullptr;
+    // Read where the state is kept, whose header then makes way for it: the state is not copied.
+    std::vector<unsigned char> image(kPresetImageSize);
+    size_t read = 0;
+    ReadPresetImage(resourceFolder, index, image.data(), read);
+    pattern.present = read == kPresetImageSize;
     if (pattern.present) {
-        pattern.name = reinterpret_cast<const char*>(file.image.get() + fxp::kProgramNameOffset);
-        const unsigned char* state = file.image.get() + fxp::kHeaderSize;
-        pattern.chunk.assign(state, state + kStateSize);
+        pattern.name = reinterpret_cast<const char*>(image.data() + fxp::kProgramNameOffset);
+        image.erase(image.begin(), image.begin() + fxp::kHeaderSize);
+        pattern.chunk = std::move(image);
     }
     return pattern;
 }

@@ -85,7 +85,7 @@ bool ReadStartState(const RenderOptions& options, const std::string& resourceFol
     return true;
 }
 
-bool LoadStartState(const StartState& state, LoadedPlugin& plugin, std::string& error)
+bool LoadStartState(StartState& state, LoadedPlugin& plugin, std::string& error)
 {
     if (!state.hasProgram) {
         return true;
@@ -96,9 +96,9 @@ bool LoadStartState(const StartState& state, LoadedPlugin& plugin, std::string& 
         }
         return true;
     }
-    if (!plugin.SetChunk(state.program.chunk)) {
-        error = "the plug-in refused the state in " + state.source + " (" + std::to_string(state.program.chunk.size()) +
-                " bytes)";
+    const size_t size = state.program.chunk.size();
+    if (!plugin.SetChunk(std::move(state.program.chunk))) {
+        error = "the plug-in refused the state in " + state.source + " (" + std::to_string(size) + " bytes)";
         return false;
     }
     return true;

@@ -22,8 +22,9 @@ struct StartState {
 bool ReadStartState(const RenderOptions& options, const std::string& resourceFolder, LoadedPlugin& plugin,
                     StartState& state, std::string& error);
 
-// Hands the program to the plug-in; false with error set when the plug-in refuses it.
-bool LoadStartState(const StartState& state, LoadedPlugin& plugin, std::string& error);
+// Hands the program to the plug-in, its chunk given away; false with error set when the plug-in
+// refuses it.
+bool LoadStartState(StartState& state, LoadedPlugin& plugin, std::string& error);
 
 // Applies one "NAME=VALUE" or "INDEX=VALUE"; false with error set for an unknown parameter or a
 // value outside 0..1. Names are compared without regard to case or surrounding blanks.

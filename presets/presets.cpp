@@ -7,11 +7,7 @@
 #include "platform/folders.h"
 #include "state/program_file_format.h"
 
-namespace {
-
-constexpr size_t kImageSize = fxp::kHeaderSize + kStateSize;
-
-}  // namespace
+static_assert(kPresetImageSize == fxp::kHeaderSize + kStateSize);
 
 const char* const presets[kNumFactoryPatterns] = {
     "Snappy.fxp", "Adrenelin.fxp", "Alchemy.fxp", "Growly.fxp", "Sweet.fxp", "Abcess.fxp",
@@ -53,24 +49,32 @@ void PresetsImplLinux::LoadPresets(const std::string& resourceFolder)
     }
 }
 
-PresetFile ReadPresetFile(const std::string& resourceFolder, int index)
+bool ReadPresetImage(const std::string& resourceFolder, int index, uint8_t* image, size_t& read)
 {
-    PresetFile result;
+    read = 0;
     if (index < 0 || index >= kNumFactoryPatterns) {
-        return result;
+        return false;
     }
     const std::string path = resourceFolder + "/" + presets[index];
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        return result;
+        return false;
     }
-    result.found = true;
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(kImageSize);
-    result.read = std::fread(image.get(), 1, kImageSize, file);
+    read = std::fread(image, 1, kPresetImageSize, file);
     std::fclose(file);
-    if (result.read == kImageSize) {
+    if (read == kPresetImageSize) {
         // The menu shows this name: it must end inside its field whatever the file holds.
         image[fxp::kProgramNameOffset + fxp::kProgramNameSize - 1] = 0;
+    }
+    return true;
+}
+
+PresetFile ReadPresetFile(const std::string& resourceFolder, int index)
+{
+    PresetFile result;
+    auto image = std::make_unique_for_overwrite<uint8_t[]>(kPresetImageSize);
+    result.found = ReadPresetImage(resourceFolder, index, image.get(), result.read);
+    if (result.read == kPresetImageSize) {
         result.image = std::move(image);
     }
     return result;

@@ -9,6 +9,8 @@
 #include <string>
 
 constexpr int kNumFactoryPatterns = 16;
+// The used part of a factory pattern file: its header and a state image.
+constexpr size_t kPresetImageSize = 60 + 100000;
 
 // Resource file names in index order.
 extern const char* const presets[kNumFactoryPatterns];
@@ -50,3 +52,6 @@ struct PresetFile {
     std::unique_ptr<uint8_t[]> image;  // null unless the whole image was read
 };
 PresetFile ReadPresetFile(const std::string& resourceFolder, int index);
+// The same reading into image, which holds kPresetImageSize bytes: false when the file cannot be
+// opened, else read is the bytes read, and the name is terminated when the whole image was read.
+bool ReadPresetImage(const std::string& resourceFolder, int index, uint8_t* image, size_t& read);

@@ -45,13 +45,14 @@ test-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The engine's tests under ThreadSanitizer: the threads that render, load and set parameters.
+# The engine's and the hosts' tests under ThreadSanitizer: the threads that render, load and set
+# parameters, and the render host's writer, flusher and trace threads, in the program they run.
 $(TSAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(TSAN_BUILD) $(COMPILERS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TSAN=ON -DTOLVANE_BENCH=OFF
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_engine
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -R '^test_engine$$'
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_engine test_host
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j 2 -R '^test_(engine|host)$$'
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

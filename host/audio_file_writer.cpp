@@ -116,6 +116,7 @@ void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     ending = Ending::None;
     next = Next::Waiting;
     then = nullptr;
+    soundDone.store(false, std::memory_order_relaxed);
     thread = std::thread([this] { WriteOut(); });
 }
 
@@ -356,11 +357,15 @@ void AudioFileWriter::CompleteFile()
 {
     const int closing = file ? sound->close(file) : 0;
     file = nullptr;
+    const std::string closingText = closing ? sound->errorNumberText(closing) : "";
+    // The caller lets libsndfile go from here on, while this thread waits for the disk.
+    soundDone.store(true, std::memory_order_release);
+    soundDone.notify_one();
     if (failed.load(std::memory_order_relaxed)) {
         return;
     }
     if (closing) {
-        Report("cannot finish " + path + ": " + sound->errorNumberText(closing));
+        Report("cannot finish " + path + ": " + closingText);
     } else if (output.Finish() != SaveResult::Saved) {
         Fail(output.ErrorText());
     }
@@ -426,6 +431,10 @@ bool AudioFileWriter::Close(std::string& error)
         }
         work.notify_one();
         ReleaseRing();
+        // Unloading libsndfile and the libraries beneath it takes a while of its own, done here
+        // while the thread makes the file last rather than in the end of the process.
+        soundDone.wait(false, std::memory_order_acquire);
+        sound.reset();
         thread.join();
     }
     if (Failed(error)) {

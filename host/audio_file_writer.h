@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -94,7 +95,8 @@ private:
     std::string path;
     long long expectedFrames = 0;  // 0: not known
     SF_INFO info{};
-    const SoundFileFunctions* sound = nullptr;  // the thread's until it ends
+    std::shared_ptr<const SoundFileFunctions> sound;  // the thread's until soundDone
+    std::atomic<bool> soundDone{false};                // the thread has closed the file's libsndfile side
     SNDFILE* file = nullptr;                    // the thread's until it ends
     float* ring = nullptr;                      // kParts parts, each a channel after the other
     size_t ringBytes = 0;

@@ -18,7 +18,7 @@ bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float
         return false;
     }
     std::string why;
-    const SoundFileFunctions* sound = SoundFileLibrary(why);
+    const std::shared_ptr<const SoundFileFunctions> sound = SoundFileLibrary(why);
     if (!sound) {
         error = "cannot read audio file " + path + ": " + why;
         return false;

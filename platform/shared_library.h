@@ -1,5 +1,6 @@
 // Libraries loaded when first used rather than with the module or program that uses them: their
-// functions are looked up by name into a table. Any thread; a library is loaded once, for good.
+// functions are looked up by name into a table. Any thread; a library is loaded once, for good,
+// unless its loader asks to keep it only while held.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@
 // failure is kept in why, naming the library by what it is for, and the lookups after it do nothing.
 class SharedLibrary {
 public:
-    SharedLibrary(const char* soname, const char* what, std::string& why);
+    enum class Keep { ForGood, WhileHeld };
+    SharedLibrary(const char* soname, const char* what, std::string& why, Keep keep = Keep::ForGood);
 
     template <typename Function>
     SharedLibrary& Find(const char* name, Function& function)
@@ -20,6 +22,9 @@ public:
     }
 
     bool Complete() const { return handle != nullptr; }
+    // A library kept while held, for its holder to close with CloseSharedLibrary; null after a
+    // failure, which closes it.
+    void* Handle() const { return handle; }
 
 private:
     void* Look(const char* name);
@@ -28,8 +33,12 @@ private:
     const char* soname;
     const char* what;
     std::string& why;
+    Keep keep;
     void* handle = nullptr;
 };
+
+// Unloads a library kept while held, with the libraries it brought that nothing else uses.
+void CloseSharedLibrary(void* handle);
 
 // A table of functions, or why it cannot be had, filled when it is made by load(table, why).
 template <typename Functions>

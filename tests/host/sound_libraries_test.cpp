@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(SoundLibraries, AreLoadedOnceWithEveryFunction)
+TEST(SoundLibraries, AreSharedWhileHeldWithEveryFunction)
 {
     std::string why;
-    const SoundFileFunctions* sound = SoundFileLibrary(why);
+    const std::shared_ptr<const SoundFileFunctions> sound = SoundFileLibrary(why);
     ASSERT_NE(sound, nullptr) << why;
-    EXPECT_EQ(SoundFileLibrary(why), sound);
+    EXPECT_EQ(SoundFileLibrary(why).get(), sound.get());
     EXPECT_STREQ(sound->errorNumberText(SF_ERR_NO_ERROR), "No Error.");
     const SampleRateFunctions* rates = SampleRateLibrary(why);
     ASSERT_NE(rates, nullptr) << why;

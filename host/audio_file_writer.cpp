@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -40,31 +39,9 @@ int SampleFormat(SampleDepth depth)
                                          : SF_FORMAT_FLOAT;
 }
 
-constexpr size_t kHugePage = 2 << 20;
-
-// bytes of memory at a huge page's boundary, which the system may then back with huge pages: the
-// writer's thread maps the ring in one fault where it would take 512, and the ring is released in
-// one piece where each of its small pages would cost the release a microsecond beside the
-// writer's work. Without huge pages the ring has small ones.
-float* MapRing(size_t bytes)
-{
-    void* pages = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    char* mapped = static_cast<char*>(pages);
-    char* aligned = mapped + (kHugePage - reinterpret_cast<uintptr_t>(mapped) % kHugePage) % kHugePage;
-    if (aligned > mapped) {
-        munmap(mapped, static_cast<size_t>(aligned - mapped));
-    }
-    munmap(aligned + bytes, static_cast<size_t>(mapped + bytes + kHugePage - (aligned + bytes)));
-    madvise(aligned, bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<float*>(aligned);
-}
-
-// Maps the pages of the parts before they are first rendered into, by a thread of the host: one
-// by one, where the plug-in first writes, each would cost it a page fault of its own. A kernel
-// without the request leaves them to those faults.
+// Maps the pages of a part before it is first rendered into, by a thread of the host: one by one,
+// where the plug-in first writes, each would cost it a page fault of its own. A kernel without
+// the request leaves them to those faults.
 void Populate(void* pages, size_t bytes)
 {
     madvise(pages, bytes, MADV_POPULATE_WRITE);
@@ -103,9 +80,14 @@ void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     info.channels = 2;
     info.format = ContainerFormat(path) | SampleFormat(depth);
     if (!ring) {
-        // The thread maps its pages; the caller opens the writer well before the first block.
         ringBytes = kParts * 2 * kPartFrames * sizeof(float);
-        ring = MapRing(ringBytes);
+        void* pages = mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        ring = static_cast<float*>(pages);
+        // The first part is rendered into at once; the thread maps the pages of the others.
+        Populate(ring, kPartFrames * 2 * sizeof(float));
     }
     handed = 0;
     filled = 0;
@@ -249,7 +231,10 @@ void AudioFileWriter::WriteOut()
     const size_t parts =
         expectedFrames > 0 ? std::min<size_t>(kParts, (static_cast<size_t>(expectedFrames) + kPartFrames - 1) / kPartFrames)
                            : kParts;
-    Populate(ring, parts * kPartFrames * 2 * sizeof(float));
+    const size_t partBytes = kPartFrames * 2 * sizeof(float);
+    if (parts > 1) {
+        Populate(reinterpret_cast<char*>(ring) + partBytes, (parts - 1) * partBytes);
+    }
     // A render too short to reach the last parts before its end has no flush beside it.
     std::optional<DataFlusher> flusher;
     if (OpenFile() && !NearEnd(0)) {

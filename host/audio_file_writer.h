@@ -28,10 +28,9 @@ public:
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    // WAV, FLAC or AIFF by extension. The writer's thread maps the ring's pages, creates the new
-    // file, loads libsndfile and opens the file through it, meanwhile: a failure to do so is
-    // reported by the next Write or by Close, and a caller that opens the writer well before its
-    // first block finds all of it done. frames, when known, is the length to come,
+    // WAV, FLAC or AIFF by extension. The writer's thread creates the new file, loads libsndfile
+    // and opens the file through it while the first blocks are gathered, so that a failure to do
+    // so is reported by the next Write or by Close. frames, when known, is the length to come,
     // near whose end the thread looks for parts more often, so that little is left at Finish.
     void Open(const std::string& path, double sampleRate, SampleDepth depth, long long frames = 0);
     // The frames are gathered in a ring of parts, each written whole by the writer's thread.

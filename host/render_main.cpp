@@ -171,17 +171,6 @@ int Render(int argc, char** argv)
     if (!CheckInputFile(options.pluginPath, "cannot load plug-in", error)) {
         return Fail(kExitPluginUnloadable, error);
     }
-    // A render opens its output before the plug-in loads: the writer's thread maps the ring, loads
-    // libsndfile and creates the new file meanwhile, so that all of it is ready for the first block.
-    // From then on an interrupt ends the run with nothing of it left behind.
-    const bool renders = !options.info && !options.listPresets && !options.output.empty();
-    RenderOutput output(options, RenderFrames(options));
-    if (renders) {
-        CatchInterrupts();
-        if (!output.Open(error)) {
-            return Fail(kExitOutputUnwritable, error);
-        }
-    }
     PluginHost host;
     host.sampleRate = options.sampleRate;
     host.blockSize = options.blockSize;
@@ -247,6 +236,7 @@ int Render(int argc, char** argv)
         }
     }
 
+    CatchInterrupts();
     RenderJob job;
     job.frames = RenderFrames(options);
     job.blockSize = options.blockSize;
@@ -254,6 +244,10 @@ int Render(int argc, char** argv)
     job.seed = options.seed;
     job.midi = &midi;
     job.transport = PlanTransport(options);
+    RenderOutput output(options, job.frames);
+    if (!output.Open(error)) {
+        return Fail(kExitOutputUnwritable, error);
+    }
     bool rendered;
     {
         ProgressBar progress(job.frames, !options.quiet);

@@ -114,7 +114,7 @@ TEST_P(RenderErrors, SayWhatFailedInOneLine)
     EXPECT_EQ(run.output.rfind("tolvane-render: ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find(Substituted(c.message, folder)), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
-    // A render opens its output before the plug-in loads: no failure leaves that new file behind.
+    // No failure leaves the output's new file behind.
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_NE(entry.path().filename().string().rfind(".a.wav.", 0), 0u) << entry.path();
     }

@@ -95,9 +95,9 @@ private:
     long long expectedFrames = 0;  // 0: not known
     SF_INFO info{};
     std::shared_ptr<const SoundFileFunctions> sound;  // the thread's until soundDone
-    std::atomic<bool> soundDone{false};                // the thread has closed the file's libsndfile side
-    SNDFILE* file = nullptr;                    // the thread's until it ends
-    float* ring = nullptr;                      // kParts parts, each a channel after the other
+    std::atomic<bool> soundDone{false};                // the thread has closed the file through it
+    SNDFILE* file = nullptr;                           // the thread's until it ends
+    float* ring = nullptr;                             // kParts parts, each a channel after the other
     size_t ringBytes = 0;
     size_t partFrames[kParts] = {};  // frames in each handed part, which a block that did not fit cuts short
     unsigned handed = 0;             // parts handed to the thread, counted by the main thread

@@ -12,13 +12,13 @@ namespace {
 constexpr float kGeneratedLevel = 0.5f;
 
 bool ReadAudioFile(const std::string& path, double targetRate, std::vector<float>& left, std::vector<float>& right,
-                   std::string& error)
+                   std::shared_ptr<const SoundFileFunctions>& sound, std::string& error)
 {
     if (!CheckInputFile(path, "cannot read audio file", error)) {
         return false;
     }
     std::string why;
-    const std::shared_ptr<const SoundFileFunctions> sound = SoundFileLibrary(why);
+    sound = SoundFileLibrary(why);
     if (!sound) {
         error = "cannot read audio file " + path + ": " + why;
         return false;
@@ -83,7 +83,7 @@ bool InputSignal::Open(const InputSpec& inputSpec, double rate, unsigned seed, s
     std::fill(std::begin(pink), std::end(pink), 0.0f);
     fileLeft.clear();
     fileRight.clear();
-    return request.kind != InputKind::File || ReadAudioFile(request.path, rate, fileLeft, fileRight, error);
+    return request.kind != InputKind::File || ReadAudioFile(request.path, rate, fileLeft, fileRight, soundFile, error);
 }
 
 void InputSignal::Fill(float* left, float* right, int frames)

@@ -2,11 +2,13 @@
 // channels unless the file is stereo. Main thread of the render host.
 #pragma once
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/render_options.h"
+#include "host/sound_libraries.h"
 
 class InputSignal {
 public:
@@ -28,4 +30,7 @@ private:
     float pink[7] = {};
     std::vector<float> fileLeft;
     std::vector<float> fileRight;
+    // Held while the input is, so that the writer of the render's output finds libsndfile loaded
+    // rather than loading it again after the input had it unloaded.
+    std::shared_ptr<const SoundFileFunctions> soundFile;
 };

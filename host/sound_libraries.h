@@ -1,6 +1,6 @@
 // libsndfile and libsamplerate, loaded when first used rather than with the program: a render does
 // not wait for them and the codec libraries beneath libsndfile before it starts, and the writer's
-// thread loads them beside the plug-in's loading. Any thread. libsamplerate is loaded once, for
+// thread loads them while the first blocks render. Any thread. libsamplerate is loaded once, for
 // good; libsndfile only while it is held, so that a render unloads it, and the codec libraries
 // beneath it, while it waits for the disk, not in the end of the process.
 #pragma once

@@ -80,14 +80,14 @@ void AudioFileWriter::Open(const std::string& outputPath, double sampleRate, Sam
     info.channels = 2;
     info.format = ContainerFormat(path) | SampleFormat(depth);
     if (!ring) {
-        ringBytes = kParts * 2 * kPartFrames * sizeof(float);
+        ringBytes = kParts * kPartBytes;
         void* pages = mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) {
             throw std::bad_alloc();
         }
         ring = static_cast<float*>(pages);
         // The first part is rendered into at once; the thread maps the pages of the others.
-        Populate(ring, kPartFrames * 2 * sizeof(float));
+        Populate(ring, kPartBytes);
     }
     handed = 0;
     filled = 0;
@@ -228,12 +228,9 @@ bool AudioFileWriter::OpenFile()
 void AudioFileWriter::WriteOut()
 {
     // Only the parts a render of known length will fill.
-    const size_t parts =
-        expectedFrames > 0 ? std::min<size_t>(kParts, (static_cast<size_t>(expectedFrames) + kPartFrames - 1) / kPartFrames)
-                           : kParts;
-    const size_t partBytes = kPartFrames * 2 * sizeof(float);
+    const size_t parts = expectedFrames > 0 ? std::min<size_t>(kParts, ExpectedParts()) : kParts;
     if (parts > 1) {
-        Populate(reinterpret_cast<char*>(ring) + partBytes, (parts - 1) * partBytes);
+        Populate(reinterpret_cast<char*>(ring) + kPartBytes, (parts - 1) * kPartBytes);
     }
     // A render too short to reach the last parts before its end has no flush beside it.
     std::optional<DataFlusher> flusher;
@@ -266,12 +263,22 @@ void AudioFileWriter::WriteOut()
             RunThen();
             return;
         }
+        // Once the end is set every part is handed: the flush that completes the file takes these
+        // to the disk with the rest.
+        const bool last = ending == Ending::Complete;
         lock.unlock();
         framesDone += static_cast<long long>(WriteParts(done, ready, interleaved));
         done = ready;
-        SyncBesideRender(framesDone, framesSynced, flusher);
+        if (!last) {
+            SyncBesideRender(framesDone, framesSynced, flusher);
+        }
         lock.lock();
     }
+}
+
+size_t AudioFileWriter::ExpectedParts() const
+{
+    return (static_cast<size_t>(expectedFrames) + kPartFrames - 1) / kPartFrames;
 }
 
 bool AudioFileWriter::NearEnd(long long framesDone) const
@@ -332,10 +339,25 @@ size_t AudioFileWriter::WriteParts(unsigned from, unsigned to, std::vector<float
                 Fail(sound->errorText(file));
             }
         }
+        ReleaseIfLast(part);
         written.store(part + 1, std::memory_order_release);
         written.notify_one();
     }
     return all;
+}
+
+// A part whose place in the ring no later part of the render will take gives its pages back
+// here, beside the render, rather than all of the ring's at once after it, where the main thread
+// would wait for them. Before the part is counted written: the main thread cannot be filling that
+// place again yet. The last two are left to the ring's release, so that the end of the render,
+// whichever part it falls in, finds the thread with nothing more to do than to write. A render
+// that cuts its parts short reuses a place given back, which only costs its pages again.
+void AudioFileWriter::ReleaseIfLast(unsigned part)
+{
+    const size_t parts = ExpectedParts();
+    if (part + kParts >= parts && part + 2 < parts) {
+        madvise(Part(part, 0), kPartBytes, MADV_DONTNEED);
+    }
 }
 
 void AudioFileWriter::CompleteFile()

@@ -36,6 +36,7 @@ public:
     // The frames are gathered in a ring of parts, each written whole by the writer's thread.
     static constexpr size_t kPartFrames = 8192;  // 32 KiB a channel
     static constexpr unsigned kParts = 32;
+    static constexpr size_t kPartBytes = 2 * kPartFrames * sizeof(float);
     // Room for the next frames frames of each channel, where the caller may render them before
     // handing them to Write, which then copies nothing. A block longer than a part stays where
     // left and right already point.
@@ -79,7 +80,9 @@ private:
     bool OpenFile();
     // Writes the parts in [from, to); the frames in them.
     size_t WriteParts(unsigned from, unsigned to, std::vector<float>& interleaved);
+    size_t ExpectedParts() const;              // of a render of known length
     bool NearEnd(long long framesDone) const;  // within the last half of the ring's worth
+    void ReleaseIfLast(unsigned part);
     void SyncBesideRender(long long framesDone, long long& framesSynced, std::optional<DataFlusher>& flusher);
     void EndFlushes(std::optional<DataFlusher>& flusher);
     static constexpr long long kSyncFrames = 8 * static_cast<long long>(kPartFrames);  // 512 KiB of a float file

@@ -47,16 +47,22 @@ void PluginHost::SetTransport(double beat, bool playing, bool moved)
 {
     const double beatsPerSample = tempo / (60.0 * sampleRate);
     const double beatsPerBar = timeSigNumerator * 4.0 / timeSigDenominator;
-    timeInfo = VstTimeInfo{};
-    timeInfo.samplePos = beat / beatsPerSample;
-    timeInfo.sampleRate = sampleRate;
-    timeInfo.nanoSeconds = timeInfo.samplePos / sampleRate * 1e9;
-    timeInfo.ppqPos = beat;
-    timeInfo.tempo = tempo;
-    timeInfo.barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar;
-    timeInfo.timeSigNumerator = timeSigNumerator;
-    timeInfo.timeSigDenominator = timeSigDenominator;
-    timeInfo.flags = (playing ? kVstTransportPlaying : 0) | kTimeFlagsKept;
+    // Every field given at once: a record cleared and then filled costs a string store a block.
+    const double samplePos = beat / beatsPerSample;
+    timeInfo = VstTimeInfo{.samplePos = samplePos,
+                           .sampleRate = sampleRate,
+                           .nanoSeconds = samplePos / sampleRate * 1e9,
+                           .ppqPos = beat,
+                           .tempo = tempo,
+                           .barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar,
+                           .cycleStartPos = 0.0,
+                           .cycleEndPos = 0.0,
+                           .timeSigNumerator = timeSigNumerator,
+                           .timeSigDenominator = timeSigDenominator,
+                           .smpteOffset = 0,
+                           .smpteFrameRate = 0,
+                           .samplesToNextClock = 0,
+                           .flags = (playing ? kVstTransportPlaying : 0) | kTimeFlagsKept};
     followsTransport = true;
     transportMoved = transportMoved || moved;
 }

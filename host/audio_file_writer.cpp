@@ -424,6 +424,14 @@ void AudioFileWriter::Finish()
     work.notify_one();
 }
 
+void AudioFileWriter::WaitForData() const
+{
+    assert(ending != Ending::None);
+    if (thread.joinable()) {
+        soundDone.wait(false, std::memory_order_acquire);
+    }
+}
+
 bool AudioFileWriter::Close(std::string& error)
 {
     if (ending == Ending::None) {
@@ -440,7 +448,7 @@ bool AudioFileWriter::Close(std::string& error)
         ReleaseRing();
         // Unloading libsndfile and the libraries beneath it takes a while of its own, done here
         // while the thread makes the file last rather than in the end of the process.
-        soundDone.wait(false, std::memory_order_acquire);
+        WaitForData();
         sound.reset();
         thread.join();
     }

@@ -47,6 +47,9 @@ public:
     // Hands the rest to the writer's thread, which completes the new file on the disk while the
     // caller goes on; no Place or Write may follow.
     void Finish();
+    // After Finish: waits until the thread has written every part and closed the file through
+    // libsndfile, so that the new file holds all its data, not yet made to last.
+    void WaitForData() const;
     // Once the new file is complete, and unless a step failed, the writer's thread runs then (the
     // replacing of the targets) while the caller goes on; Close reports its failure as its own.
     void Then(std::function<bool(std::string& error)> then);

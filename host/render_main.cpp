@@ -272,7 +272,11 @@ int Render(int argc, char** argv)
         return Fail(kExitOutputUnwritable, error);
     }
     // When a later output fails, a failure of the audio file is the one reported, as it would be
-    // had that file been completed before the others were begun.
+    // had that file been completed before the others were begun; and they begin once the audio
+    // file has taken its room, so that one that fills the disk fails itself, not the audio.
+    if (!options.saveStatePath.empty() || !options.plotPath.empty()) {
+        output.AwaitAudioData();
+    }
     const auto failOutput = [&] {
         std::string audioError;
         return Fail(kExitOutputUnwritable, output.CloseAudio(audioError) ? error : audioError);

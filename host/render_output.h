@@ -28,6 +28,10 @@ public:
     bool Add(const float* left, const float* right, int frames, std::string& error);
     // Has the audio file completed on the disk while the caller goes on; no Add may follow.
     void FinishAudio();
+    // After FinishAudio: waits until the audio file holds all its data, so that an output written
+    // after it finds the audio's room on the disk taken, as it would had the audio file been
+    // completed before it was begun.
+    void AwaitAudioData() { writer.WaitForData(); }
     // Waits until the audio file is complete, and replaced when asked; false with error set when
     // it could not be written.
     bool CloseAudio(std::string& error);

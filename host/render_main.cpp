@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -25,11 +26,14 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Any of the process's threads may take the signal, the writer's among them: a flag the main
+// thread reads must be an atomic, which is safe in a handler only when free of locks.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void NoteInterrupt(int)
 {
-    interrupted = 1;
+    interrupted.store(true, std::memory_order_relaxed);
 }
 
 // Ctrl-C, a hang-up or a kill during the render ends it between two blocks, through the same
@@ -255,7 +259,7 @@ int Render(int argc, char** argv)
         rendered = RenderBlocks(
             *plugin, host, input, job,
             [&](const float* left, const float* right, int frames) {
-                return !interrupted && output.Add(left, right, frames, error);
+                return !interrupted.load(std::memory_order_relaxed) && output.Add(left, right, frames, error);
             },
             progress, [&](int frames, float*& left, float*& right) { output.Place(frames, left, right); });
         // The audio file reaches the disk while the plug-in is suspended, asked for its state and
@@ -265,7 +269,7 @@ int Render(int argc, char** argv)
         }
         plugin->Suspend();
     }
-    if (interrupted) {
+    if (interrupted.load(std::memory_order_relaxed)) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
     if (!rendered) {
@@ -292,7 +296,7 @@ int Render(int argc, char** argv)
     if (!options.plotPath.empty() && !output.DrawPicture(PictureTitle(*plugin, options, pattern), pattern, error)) {
         return failOutput();
     }
-    if (interrupted) {
+    if (interrupted.load(std::memory_order_relaxed)) {
         return Fail(kExitInterrupted, "interrupted; no output was written");
     }
     // Only a run whose outputs are all complete replaces any of their targets, here on the

@@ -29,7 +29,8 @@ FactoryPattern ReadFactoryPattern(const std::string& resourceFolder, int index)
     FactoryPattern pattern;
     pattern.index = index;
     pattern.fileName = presets[index];
-    // Read where the state is kept, whose header then makes way for it: the state is not copied.
+    // Read into the buffer the state is handed on in, whose header then makes way for it: one
+    // allocation, and no second buffer to copy the state into.
     std::vector<unsigned char> image(kPresetImageSize);
     size_t read = 0;
     ReadPresetImage(resourceFolder, index, image.data(), read);
